@@ -1,0 +1,61 @@
+// The game record and its entry points: window initialisation's game part,
+// the Enter command, the tick and the message timer.  The main dialog derives
+// from it; drovane-sim and the tests drive it through their own hosts.
+#pragma once
+
+#include "game/host.h"
+#include "game/missile.h"
+#include "game/ship.h"
+#include "game/star.h"
+#include "platform/gdi/cstring.h"
+
+using GameState = int;
+constexpr GameState STATE_TITLE = -2;
+constexpr GameState STATE_PAUSED = -1;
+constexpr GameState STATE_RUNNING = 0;
+constexpr GameState STATE_EXPLODING = 1;  // 1 to 15
+constexpr GameState STATE_RESULT = 16;
+
+constexpr UINT TIMER_TICK = 0;
+constexpr UINT TIMER_MESSAGE = 1;
+constexpr UINT TICK_PERIOD_MS = 30;
+constexpr UINT MESSAGE_PERIOD_MS = 1000;
+
+constexpr int STAR_COUNT = 100;
+constexpr int MISSILE_COUNT = 60;
+
+class CGame {
+ public:
+  explicit CGame(IGameHost& host) : m_host(host) {}
+  virtual ~CGame() = default;
+
+  // Window initialisation, game part: seed the random source from the
+  // calendar time and enter STATE_TITLE ...
+  void InitGame();
+  // ... then, once the window's surfaces exist, place the stars.
+  void PlaceStars(const RECT& arena);
+  // The Enter command: pause, resume, new game or back to the title.
+  void EnterCommand();
+  // A timer event: TIMER_TICK runs a tick, TIMER_MESSAGE clears the left
+  // text; any other id does nothing.
+  void GameTimer(UINT nIDEvent);
+  void Tick();
+  void MessageTimer();
+
+  // The game record, read by the renderer and the rank.
+  double m_dLiveTime = 0.0;
+  double m_dActiveTime = 0.0;
+  int m_nState = STATE_TITLE;
+  int m_nMissileCount = 0;
+  int m_nDodgeCount = 0;
+  CStar m_stars[STAR_COUNT];
+  CShip m_ship;
+  CMissile m_missiles[MISSILE_COUNT];
+  CString m_strLeftMsg;
+  CString m_strRightMsg;
+  double m_dMissileSpeed = 0.0;
+
+ private:
+  void NewGame();
+  IGameHost& m_host;
+};

@@ -1,0 +1,39 @@
+// CShip: the player's craft, its placement, its inertial motion under the
+// arrow keys, and the values derived from it.
+#pragma once
+
+#include "game/host.h"
+#include "platform/gdi/gdi.h"
+
+struct CenterPoint {
+  double cx;
+  double cy;
+};
+
+class CShip {
+ public:
+  double x = 0.0;   // left edge of the frame
+  double y = 0.0;   // top edge of the frame
+  double vx = 0.0;  // pixels per tick, positive rightwards
+  double vy = 0.0;  // pixels per tick, positive downwards
+  CDC dc;           // memory surface holding the sprite sheet
+  CBitmap sheet;    // IDB_SHIP
+  int width = 0;    // one frame: the sheet's width / 3
+  int height = 0;   // the sheet's height
+  // The collision masks, mask[frame][column][row]; null until built.
+  unsigned char*** mask = nullptr;
+
+  CShip() = default;
+  ~CShip();
+  CShip(const CShip&) = delete;
+  CShip& operator=(const CShip&) = delete;
+
+  void Reset(const RECT& arena);
+  void Move(const RECT& arena, const ArrowKeys& keys);
+  // Loads IDB_SHIP into `dc`/`sheet` (compatible with pClientDC) and sets
+  // `width` and `height`.
+  void LoadSheet(CDC* pClientDC);
+  CenterPoint GetCenter() const;
+  int GetFrame() const;  // 0 level, 1 banking right, 2 banking left
+  double GetSpeed() const;
+};

@@ -1,0 +1,24 @@
+// One whole frame of the game into the back buffer, from the const game.
+#pragma once
+
+#include "game/game.h"
+#include "platform/gdi/gdi.h"
+
+// The three fonts of a frame, all "黑体": created when the frame starts and
+// released when it ends.
+struct CFrameFonts {
+  CFont large;   // 64, bold: title lines and rank name
+  CFont medium;  // 16: title prompt and the results' value lines
+  CFont small;   // 12: status texts and the results heading
+  void Create();
+  void Release();
+};
+
+// Everything of a paint from creating the fonts to releasing them: clear the
+// buffer's client rectangle, the stars, the missiles and the ship or the
+// explosion frame, then the texts.  The caller copies the buffer out.
+void RenderFrame(CDC& buffer, CDC& explode, const CGame& game, const RECT& client);
+
+// The text pass: status texts, title screen or results screen.
+void DrawTexts(CDC& dc, CFont& large, CFont& medium, CFont& small, const RECT& client,
+               const CGame& game);
