@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/gdi/windef.h"
 
@@ -22,6 +23,9 @@ class CString {
   operator const char*() const { return m_str.c_str(); }  // NOLINT(google-explicit-constructor)
   const std::string& str() const { return m_str; }
 
+  // <0, 0 or >0 as this string sorts before, equal to or after psz (bytewise).
+  int Compare(const char* psz) const;
+
   friend bool operator==(const CString& a, const CString& b) { return a.m_str == b.m_str; }
   friend bool operator==(const CString& a, const char* b) { return a.m_str == (b ? b : ""); }
 
@@ -33,3 +37,4 @@ class CString {
 std::string GbkToUtf8(const std::string& gbk);
 std::u32string GbkToUtf32(const std::string& gbk);
 std::string Utf8ToGbk(const std::string& utf8);
+std::string Utf8ToGbk(std::u8string_view utf8);  // for u8"" literals

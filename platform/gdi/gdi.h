@@ -124,6 +124,17 @@ class CDC {
   void AttachSurface(const GdiSurface& surface);
 
  private:
+  friend class CBitmap;
+  friend class CFont;
+  // A bitmap or font that goes away is deselected from every DC that holds
+  // it, so that no DC keeps a pointer to a destroyed object.
+  static void ForgetObject(const CGdiObject* pObject);
+  void TrackSelections();
+  // Fills [left, right) x [top, bottom), clipped to the surface.
+  void FillClipped(std::int64_t left, std::int64_t top, std::int64_t right,
+                   std::int64_t bottom, COLORREF clr);
+
+  bool m_tracked = false;  // listed among the DCs that hold selections
   bool m_created = false;
   CBitmap* m_pBitmap = nullptr;
   CFont* m_pFont = nullptr;

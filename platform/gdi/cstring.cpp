@@ -1,0 +1,218 @@
+// CString and the conversions between code page 936 (GBK) and Unicode.
+#include "platform/gdi/cstring.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+#include "platform/gdi/resources.h"
+
+void CString::Format(const char* pszFormat, ...) {
+  if (pszFormat == nullptr) {
+    m_str.clear();
+    return;
+  }
+  va_list args;
+  va_start(args, pszFormat);
+  va_list again;
+  va_copy(again, args);
+  char small[256];
+  const int n = std::vsnprintf(small, sizeof small, pszFormat, args);
+  va_end(args);
+  if (n < 0) {
+    m_str.clear();
+  } else if (static_cast<std::size_t>(n) < sizeof small) {
+    m_str.assign(small, static_cast<std::size_t>(n));
+  } else {
+    std::string big(static_cast<std::size_t>(n) + 1, '\0');
+    std::vsnprintf(big.data(), big.size(), pszFormat, again);
+    big.resize(static_cast<std::size_t>(n));
+    m_str.swap(big);
+  }
+  va_end(again);
+}
+
+BOOL CString::LoadString(UINT nID) {
+  const char* text = AfxFindString(nID);
+  if (text == nullptr) {
+    m_str.clear();
+    return FALSE;
+  }
+  m_str = text;
+  return TRUE;
+}
+
+int CString::Compare(const char* psz) const { return m_str.compare(psz ? psz : ""); }
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// One cached conversion descriptor per direction (the layer is single-threaded).
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
+  ~Converter() {
+    if (ok()) iconv_close(m_cd);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+  bool ok() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+  iconv_t get() const { return m_cd; }
+
+ private:
+  iconv_t m_cd;
+};
+
+Converter& GbkToUcs4() {
+  static Converter c("UTF-32LE", "GBK");
+  return c;
+}
+Converter& Ucs4ToGbk() {
+  static Converter c("GBK", "UTF-32LE");
+  return c;
+}
+
+char32_t ReadLe32(const char* p) {
+  const auto* b = reinterpret_cast<const unsigned char*>(p);
+  return static_cast<char32_t>(b[0]) | (static_cast<char32_t>(b[1]) << 8) |
+         (static_cast<char32_t>(b[2]) << 16) | (static_cast<char32_t>(b[3]) << 24);
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = kReplacement;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// Decodes UTF-8; a byte that does not start a well-formed sequence (overlong
+// forms and surrogates included) becomes U+FFFD and decoding resumes at the
+// next byte.
+std::u32string DecodeUtf8(const std::string& s) {
+  std::u32string out;
+  out.reserve(s.size());
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const std::size_t n = s.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const unsigned char b = p[i];
+    if (b < 0x80) {
+      out += b;
+      ++i;
+      continue;
+    }
+    int len = 0;
+    char32_t c = 0;
+    char32_t min = 0;
+    if (b >= 0xC2 && b <= 0xDF) {
+      len = 2, c = b & 0x1F, min = 0x80;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      len = 3, c = b & 0x0F, min = 0x800;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      len = 4, c = b & 0x07, min = 0x10000;
+    }
+    bool good = len > 0 && n - i >= static_cast<std::size_t>(len);
+    for (int k = 1; good && k < len; ++k) {
+      if ((p[i + k] & 0xC0) != 0x80) good = false;
+      else c = (c << 6) | (p[i + k] & 0x3F);
+    }
+    if (good && (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) good = false;
+    if (good) {
+      out += c;
+      i += len;
+    } else {
+      out += kReplacement;
+      ++i;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::u32string GbkToUtf32(const std::string& gbk) {
+  std::u32string out;
+  Converter& conv = GbkToUcs4();
+  if (!conv.ok()) {  // no GBK in this C library: keep ASCII, replace the rest
+    for (unsigned char c : gbk) out += c < 0x80 ? char32_t{c} : kReplacement;
+    return out;
+  }
+  iconv(conv.get(), nullptr, nullptr, nullptr, nullptr);
+  out.reserve(gbk.size());
+  char* in = const_cast<char*>(gbk.data());
+  std::size_t inLeft = gbk.size();
+  char buffer[256];
+  while (inLeft > 0) {
+    char* outPtr = buffer;
+    std::size_t outLeft = sizeof buffer;
+    const std::size_t r = iconv(conv.get(), &in, &inLeft, &outPtr, &outLeft);
+    const int err = errno;
+    for (const char* q = buffer; q + 4 <= outPtr; q += 4) out += ReadLe32(q);
+    if (r != static_cast<std::size_t>(-1)) break;
+    if (err == E2BIG) continue;
+    // EILSEQ (an invalid sequence) or EINVAL (a sequence cut off by the end):
+    // one replacement character, then go on after the offending byte.
+    out += kReplacement;
+    ++in;
+    --inLeft;
+    iconv(conv.get(), nullptr, nullptr, nullptr, nullptr);
+  }
+  return out;
+}
+
+std::string GbkToUtf8(const std::string& gbk) {
+  std::string out;
+  for (char32_t c : GbkToUtf32(gbk)) AppendUtf8(out, c);
+  return out;
+}
+
+std::string Utf8ToGbk(const std::string& utf8) {
+  std::string out;
+  Converter& conv = Ucs4ToGbk();
+  for (char32_t c : DecodeUtf8(utf8)) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      continue;
+    }
+    // A character code page 936 cannot hold becomes '?', the code page's
+    // default character.
+    if (!conv.ok()) {
+      out += '?';
+      continue;
+    }
+    char in[4] = {static_cast<char>(c & 0xFF), static_cast<char>((c >> 8) & 0xFF),
+                  static_cast<char>((c >> 16) & 0xFF), static_cast<char>((c >> 24) & 0xFF)};
+    char* inPtr = in;
+    std::size_t inLeft = sizeof in;
+    char buffer[8];
+    char* outPtr = buffer;
+    std::size_t outLeft = sizeof buffer;
+    iconv(conv.get(), nullptr, nullptr, nullptr, nullptr);
+    if (iconv(conv.get(), &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) {
+      out += '?';
+    } else {
+      out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
+    }
+  }
+  return out;
+}
+
+std::string Utf8ToGbk(std::u8string_view utf8) {
+  return Utf8ToGbk(std::string(reinterpret_cast<const char*>(utf8.data()), utf8.size()));
+}

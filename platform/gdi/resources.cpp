@@ -1,0 +1,35 @@
+// The registry of the program's embedded resources.
+#include "platform/gdi/resources.h"
+
+namespace {
+const RESOURCE_SET* g_resources = nullptr;
+}  // namespace
+
+void AfxSetResourceSet(const RESOURCE_SET* set) { g_resources = set; }
+
+const RESOURCE_BLOB* AfxFindResource(UINT type, UINT id) {
+  if (g_resources == nullptr || g_resources->blobs == nullptr) return nullptr;
+  for (int i = 0; i < g_resources->blobCount; ++i) {
+    const RESOURCE_BLOB& blob = g_resources->blobs[i];
+    if (blob.type == type && blob.id == id) return &blob;
+  }
+  return nullptr;
+}
+
+const char* AfxFindString(UINT id) {
+  if (g_resources == nullptr || g_resources->strings == nullptr) return nullptr;
+  for (int i = 0; i < g_resources->stringCount; ++i) {
+    if (g_resources->strings[i].id == id) return g_resources->strings[i].text;
+  }
+  return nullptr;
+}
+
+const DLGTEMPLATE_RES* AfxFindDialog(UINT id) {
+  if (g_resources == nullptr || g_resources->dialogs == nullptr) return nullptr;
+  for (int i = 0; i < g_resources->dialogCount; ++i) {
+    if (g_resources->dialogs[i].id == id) return &g_resources->dialogs[i];
+  }
+  return nullptr;
+}
+
+const VERSION_RES* AfxGetVersion() { return g_resources ? g_resources->version : nullptr; }
