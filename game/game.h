@@ -55,7 +55,15 @@ class CGame {
   CString m_strRightMsg;
   double m_dMissileSpeed = 0.0;
 
+  // The kind of the highest-indexed missile that is not normal, or
+  // MISSILE_NORMAL; taken once per tick, before any missile moves.
+  MissileKind SpecialKind() const;
+  // The kind of a relaunch, drawn from the tick's special kind.
+  static MissileKind RelaunchKind(MissileKind special);
+
  private:
   void NewGame();
+  // After the missile step: hits and counted near misses at the new places.
+  void NearMissPass();
   IGameHost& m_host;
 };

@@ -2,8 +2,13 @@
 // arrow keys, and the values derived from it.
 #pragma once
 
+#include <functional>
+
 #include "game/host.h"
 #include "platform/gdi/gdi.h"
+
+// The colour of sheet pixel (x, y), 0x00BBGGRR; black (0) is empty.
+using SheetPixelReader = std::function<COLORREF(int x, int y)>;
 
 struct CenterPoint {
   double cx;
@@ -33,6 +38,10 @@ class CShip {
   // Loads IDB_SHIP into `dc`/`sheet` (compatible with pClientDC) and sets
   // `width` and `height`.
   void LoadSheet(CDC* pClientDC);
+  // Builds the three collision masks from the sheet's pixels, read through
+  // `readPixel` (the ship's own `dc` in play, any source in tests).  Needs
+  // `width` and `height`; called once, while `mask` is null.
+  void BuildMasks(const SheetPixelReader& readPixel);
   CenterPoint GetCenter() const;
   int GetFrame() const;  // 0 level, 1 banking right, 2 banking left
   double GetSpeed() const;
