@@ -22,6 +22,12 @@
 
 #include "platform/gdi/gdi.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig's configuration parser loses a few hundred bytes once per
+// process inside FcInit; that is not ours to fix, so leak checking skips it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
 namespace {
 
 // Every character of the program's own texts (its screens, status texts,
