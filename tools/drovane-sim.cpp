@@ -26,6 +26,7 @@
 #include "game/random.h"
 #include "game/rank.h"
 #include "platform/gdi/cstring.h"
+#include "render/screenshot.h"
 #include "res/embedded.h"
 
 namespace {
@@ -195,6 +196,13 @@ class Sim {
       Arguments(words, 1);
       RequireInit(cmd);
       TimerEvent(static_cast<UINT>(ParseInt(words[1], 0, std::numeric_limits<UINT>::max(), "timer")));
+    } else if (cmd == "shot") {
+      // The frame a repaint would show now, at the current Arena, as a PNG.
+      Arguments(words, 1);
+      RequireInit(cmd);
+      std::string reason;
+      if (!SaveScreenshot(m_game, m_host.GetArena(), words[1], &reason))
+        throw ScriptError{"cannot write " + words[1] + ": " + reason};
     } else {
       throw ScriptError{"unknown command '" + cmd + "'"};
     }
