@@ -1,0 +1,9 @@
+#include <gtest/gtest.h>
+
+#include "res/embedded.h"
+
+int main(int argc, char** argv) {
+  DrovaneInstallResources();
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
