@@ -123,9 +123,16 @@ void CDC::FillClipped(std::int64_t left, std::int64_t top, std::int64_t right,
   const std::int64_t y1 = std::min<std::int64_t>(bottom, s.height);
   if (x0 >= x1 || y0 >= y1) return;
   const COLORREF c = clr & 0x00FFFFFF;
-  for (std::int64_t row = y0; row < y1; ++row) {
-    std::fill(PixelAt(s, x0, row), PixelAt(s, x1, row), c);
+  // Fill the first row, then copy it: the C library's memset and memcpy are
+  // far faster than a plain loop over a frame-sized rectangle.
+  COLORREF* first = PixelAt(s, x0, y0);
+  const std::size_t bytes = static_cast<std::size_t>(x1 - x0) * sizeof(COLORREF);
+  if (c == 0) {
+    std::memset(first, 0, bytes);
+  } else {
+    std::fill(first, first + (x1 - x0), c);
   }
+  for (std::int64_t row = y0 + 1; row < y1; ++row) std::memcpy(PixelAt(s, x0, row), first, bytes);
 }
 
 COLORREF CDC::SetPixel(int x, int y, COLORREF crColor) {

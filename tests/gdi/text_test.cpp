@@ -2,7 +2,10 @@
 // fonts-wqy-zenhei (./check installs it).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 #include "platform/gdi/gdi.h"
@@ -320,6 +323,69 @@ TEST_F(Text, ClipsAndNeedsAFont) {
   }
   EXPECT_EQ(none.dc.SelectObject(&medium), nullptr);  // the destroyed font was deselected
   EXPECT_EQ(none.Touched().left, 20);
+}
+
+// Runs `body` in a fresh process whose fontconfig sees only `fontDirs`, with
+// the layer's standard error captured.  The process exits 0 when body
+// returns true and the layer wrote exactly one line, containing `message`.
+void WithOnlyFonts(const std::string& fontDirs, const std::function<bool()>& body,
+                   const std::string& message) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // re-executes: a fresh font cache
+  EXPECT_EXIT(
+      {
+        char conf[] = "/tmp/gdi-fonts-XXXXXX";
+        const int fd = mkstemp(conf);
+        const std::string text = "<?xml version=\"1.0\"?><fontconfig>" + fontDirs +
+                                 "<cachedir>/tmp/gdi-font-cache</cachedir></fontconfig>";
+        if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+          std::exit(2);
+        close(fd);
+        setenv("FONTCONFIG_FILE", conf, 1);
+        std::FILE* captured = std::tmpfile();
+        const int saved = dup(2);
+        dup2(fileno(captured), 2);
+        const bool ok = body();
+        std::fflush(stderr);
+        dup2(saved, 2);
+        unlink(conf);
+        std::string err(4096, '\0');
+        std::rewind(captured);
+        err.resize(std::fread(err.data(), 1, err.size(), captured));
+        std::fprintf(stderr, "%s", err.c_str());
+        const bool oneLine = std::count(err.begin(), err.end(), '\n') == 1 && err.back() == '\n';
+        std::exit(ok && oneLine && err.find(message) != std::string::npos ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// With no font at all, fonts fail, text draws nothing, and one line says why.
+TEST(MissingFonts, NoFontDrawsNothing) {
+  WithOnlyFonts("", [] {
+    CFont a, b;
+    const bool created = GameFont(a, 16, FW_NORMAL) || GameFont(b, 64, FW_BOLD);
+    Canvas c(50, 20);
+    c.dc.SelectObject(&a);
+    c.dc.SetBkMode(OPAQUE);
+    return !created && !c.dc.TextOut(0, 0, CString("飞行员")) && c.Touched().left == 50 &&
+           c.dc.GetTextExtent(CString("飞行员")).cx == 0;
+  }, "no font found");
+}
+
+// A face without the program's Chinese characters is named once, with the
+// package to install; its Latin text still draws.
+TEST(MissingFonts, IncompleteFaceIsReportedOnce) {
+  const char* dir = "/usr/share/fonts/truetype/dejavu";
+  if (access((std::string(dir) + "/DejaVuSans.ttf").c_str(), R_OK) != 0)
+    GTEST_SKIP() << "needs a Latin-only font at " << dir;
+  WithOnlyFonts(std::string("<dir>") + dir + "</dir>", [] {
+    CFont a, b;
+    if (!GameFont(a, 16, FW_NORMAL) || !GameFont(b, 12, FW_BOLD)) return false;
+    Canvas c(50, 20);
+    c.dc.SelectObject(&a);
+    c.dc.SetBkMode(TRANSPARENT);
+    c.dc.SetTextColor(kWhite);
+    return c.dc.TextOut(0, 0, CString("Ab")) && c.Touched().left < 50;
+  }, "install fonts-wqy-zenhei");
 }
 
 TEST(Unsupported, FontAndTextArguments) {
