@@ -30,7 +30,8 @@ unsigned char*** BuildMaskSet(int width, int height, const SheetPixelReader& rea
   for (int f = 0; f < kFrames; ++f) {
     new (&frames[f]) unsigned char**(columns + static_cast<std::ptrdiff_t>(f) * cols);
     for (int c = 0; c < cols; ++c) {
-      new (&frames[f][c]) unsigned char*(cells + (static_cast<std::ptrdiff_t>(f) * cols + c) * rows);
+      new (&frames[f][c]) unsigned char*(cells +
+                                         (static_cast<std::ptrdiff_t>(f) * cols + c) * rows);
     }
     for (int j = 0; j < width; ++j) {
       for (int k = 0; k < height; ++k) {

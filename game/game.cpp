@@ -115,8 +115,7 @@ void CGame::Tick() {
 
   for (CMissile& missile : m_missiles) {
     // Tested where it stands before it moves; after a hit no more tests.
-    if (m_nState == STATE_RUNNING &&
-        MaskTest(m_ship, missile.x, missile.y) == MaskOutcome::Hit) {
+    if (m_nState == STATE_RUNNING && MaskTest(m_ship, missile.x, missile.y) == MaskOutcome::Hit) {
       m_nState = STATE_EXPLODING;
     }
     if (missile.Move(arena, m_ship)) {

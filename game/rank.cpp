@@ -1,6 +1,7 @@
 // Rank evaluation: three dodges or six seconds of survival are worth a rank.
 #include "game/rank.h"
 
+// clang-format off
 const char* const RANK_NAMES[RANK_COUNT] = {
     "三等兵",   "二等兵",     "一等兵",     "下士",       "中士",
     "上士",     "三级军士长", "二级军士长", "一级军士长", "五级准尉",
@@ -8,6 +9,7 @@ const char* const RANK_NAMES[RANK_COUNT] = {
     "中尉",     "上尉",       "少校",       "中校",       "上校",
     "准将",     "少将",       "中将",       "上将",       "五星上将",
 };
+// clang-format on
 
 int EvaluateRank(int dodges, double liveTime) {
   // Multiplications by the doubles nearest 1/3 and 1/6, summed, then

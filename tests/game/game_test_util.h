@@ -40,6 +40,7 @@ class FakeHost : public IGameHost {
 };
 
 // The ship sheet, top row first; '.' is black, every other letter a colour.
+// clang-format off
 inline const char* const kShipSheet[13] = {
     "......OL............O..............O......",
     "......OL...........OO..............OO.....",
@@ -55,10 +56,9 @@ inline const char* const kShipSheet[13] = {
     "OORLOLLLLGORLOOOROOOLLOO........OOLLLLOROO",
     "O.R..RRRR..R.OO.R..RR.RO........OR.RR..R.O",
 };
+// clang-format on
 
-inline COLORREF GridPixel(int x, int y) {
-  return kShipSheet[y][x] == '.' ? 0 : RGB(255, 255, 255);
-}
+inline COLORREF GridPixel(int x, int y) { return kShipSheet[y][x] == '.' ? 0 : RGB(255, 255, 255); }
 
 // A ship of the supplied frame size with masks built from the grid.
 inline void GiveGridMasks(CShip& ship) {

@@ -78,7 +78,7 @@ TEST(MaskTest, RelativePositions) {
     double rx, ry;
     O level, right, left;  // frames 0, 1, 2
   } const cases[] = {
-      {0.5, 0.5, O::Near, O::Near, O::Near},      // cell (0, 0), clear everywhere
+      {0.5, 0.5, O::Near, O::Near, O::Near},           // cell (0, 0), clear everywhere
       {0.0, 5.0, O::Outside, O::Outside, O::Outside},  // column -1
       {5.0, 0.0, O::Outside, O::Outside, O::Outside},
       {1.999, 1.999, O::Near, O::Near, O::Near},  // still cell (0, 0)

@@ -124,9 +124,12 @@ TEST_F(Flow, EnterInEveryState) {
     int from, to;
     bool ticking;
   } const cases[] = {
-      {STATE_RUNNING, STATE_PAUSED, false}, {STATE_PAUSED, STATE_RUNNING, true},
-      {1, STATE_TITLE, false},              {2, STATE_TITLE, false},
-      {15, STATE_TITLE, false},             {STATE_RESULT, STATE_TITLE, false},
+      {STATE_RUNNING, STATE_PAUSED, false},
+      {STATE_PAUSED, STATE_RUNNING, true},
+      {1, STATE_TITLE, false},
+      {2, STATE_TITLE, false},
+      {15, STATE_TITLE, false},
+      {STATE_RESULT, STATE_TITLE, false},
   };
   for (const auto& c : cases) {
     host.log.clear();

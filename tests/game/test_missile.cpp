@@ -57,14 +57,14 @@ TEST(MissileLaunch, EdgesDrawsAndPlacement) {
     std::vector<int> draws;  // the edge's draws, then rx and ry
     double x, y;
   } const cases[] = {
-      {kArena, {0, 319, 99, 0, 0}, 319.0, -99.0},           // top
-      {kArena, {4, 640, 0, 0, 0}, 0.0, 0.0},                // top, 0 beyond
-      {kArena, {1, 5, 31999, 99, 0, 0}, 5.0, 379.0},        // bottom
-      {kArena, {5, 320, 31999, 100, 0, 0}, 0.0, 280.0},     // bottom, on the line
-      {kArena, {2, 99, 279, 0, 0}, -99.0, 279.0},           // left
-      {kArena, {6, 100, 280, 0, 0}, 0.0, 0.0},              // left, 0 beyond
-      {kArena, {3, 31999, 0, 99, 0, 0}, 419.0, 0.0},        // right
-      {kArena, {7, 31999, 559, 200, 0, 0}, 320.0, 279.0},   // right, on the line
+      {kArena, {0, 319, 99, 0, 0}, 319.0, -99.0},          // top
+      {kArena, {4, 640, 0, 0, 0}, 0.0, 0.0},               // top, 0 beyond
+      {kArena, {1, 5, 31999, 99, 0, 0}, 5.0, 379.0},       // bottom
+      {kArena, {5, 320, 31999, 100, 0, 0}, 0.0, 280.0},    // bottom, on the line
+      {kArena, {2, 99, 279, 0, 0}, -99.0, 279.0},          // left
+      {kArena, {6, 100, 280, 0, 0}, 0.0, 0.0},             // left, 0 beyond
+      {kArena, {3, 31999, 0, 99, 0, 0}, 419.0, 0.0},       // right
+      {kArena, {7, 31999, 559, 200, 0, 0}, 320.0, 279.0},  // right, on the line
       // An empty Arena: the same draws, a remainder by its width or height 0.
       {{0, 0, 0, 280}, {0, 319, 5, 0, 0}, 0.0, -5.0},
       {{0, 0, 0, 280}, {1, 319, 31999, 5, 0, 0}, 0.0, 285.0},
@@ -253,12 +253,9 @@ TEST(MissileRelaunch, KindAndItsDraws) {
     MissileKind kind;
     std::uint64_t drawn;
   } const cases[] = {
-      {MISSILE_NORMAL, {5}, MISSILE_NORMAL, 1},
-      {MISSILE_NORMAL, {199}, MISSILE_NORMAL, 1},
-      {MISSILE_NORMAL, {0, 4}, MISSILE_FAST, 2},
-      {MISSILE_NORMAL, {32700, 7}, MISSILE_GUIDED, 2},
-      {MISSILE_FAST, {0, 7}, MISSILE_NORMAL, 0},
-      {MISSILE_GUIDED, {0, 7}, MISSILE_NORMAL, 0},
+      {MISSILE_NORMAL, {5}, MISSILE_NORMAL, 1},  {MISSILE_NORMAL, {199}, MISSILE_NORMAL, 1},
+      {MISSILE_NORMAL, {0, 4}, MISSILE_FAST, 2}, {MISSILE_NORMAL, {32700, 7}, MISSILE_GUIDED, 2},
+      {MISSILE_FAST, {0, 7}, MISSILE_NORMAL, 0}, {MISSILE_GUIDED, {0, 7}, MISSILE_NORMAL, 0},
   };
   for (const auto& c : cases) {
     game_random::ResetDrawCount();

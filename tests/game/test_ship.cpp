@@ -19,29 +19,39 @@ void Frame(CShip& ship, double x, double y) {
 
 TEST(Ship, AcceleratesFromRestToTheLimit) {
   CShip ship;
-    Frame(ship, 50000.0, 50000.0);
+  Frame(ship, 50000.0, 50000.0);
   const double first[] = {0.2, 0.398, 0.59402};
   for (int step = 1; step <= 40; ++step) {
     ship.Move(kWide, kRight);
-    if (step <= 3) { EXPECT_NEAR(ship.vx, first[step - 1], 1e-15) << "step " << step; }
-    if (step == 5) { EXPECT_EQ(ship.GetFrame(), 0); }
+    if (step <= 3) {
+      EXPECT_NEAR(ship.vx, first[step - 1], 1e-15) << "step " << step;
+    }
+    if (step == 5) {
+      EXPECT_EQ(ship.GetFrame(), 0);
+    }
     if (step == 6) {
       EXPECT_NEAR(ship.vx, 1.17039701198, 1e-11);
       EXPECT_EQ(ship.GetFrame(), 1);
     }
-    if (step == 16) { EXPECT_LT(ship.vx, 3.0); }
-    if (step >= 17) { EXPECT_EQ(ship.vx, 3.0) << "step " << step; }
+    if (step == 16) {
+      EXPECT_LT(ship.vx, 3.0);
+    }
+    if (step >= 17) {
+      EXPECT_EQ(ship.vx, 3.0) << "step " << step;
+    }
     EXPECT_EQ(ship.vy, 0.0);
   }
 }
 
 TEST(Ship, DecaysFromTheLimitBackToLevel) {
   CShip ship;
-    Frame(ship, 50000.0, 50000.0);
+  Frame(ship, 50000.0, 50000.0);
   ship.vx = 3.0;
   for (int step = 1; step <= 110; ++step) {
     ship.Move(kWide, kNone);
-    if (step == 109) { EXPECT_EQ(ship.GetFrame(), 1); }
+    if (step == 109) {
+      EXPECT_EQ(ship.GetFrame(), 1);
+    }
   }
   EXPECT_EQ(ship.GetFrame(), 0);
   // Leftwards the same way, into frame 2.
@@ -53,7 +63,7 @@ TEST(Ship, DecaysFromTheLimitBackToLevel) {
 
 TEST(Ship, OppositeKeysCancel) {
   CShip ship;
-    Frame(ship, 50000.0, 50000.0);
+  Frame(ship, 50000.0, 50000.0);
   ship.vx = 1.0;
   ship.vy = -1.0;
   ship.Move(kWide, ArrowKeys{true, true, true, true});
@@ -64,7 +74,7 @@ TEST(Ship, OppositeKeysCancel) {
 
 TEST(Ship, DiagonalReachesBothLimits) {
   CShip ship;
-    Frame(ship, 50000.0, 50000.0);
+  Frame(ship, 50000.0, 50000.0);
   for (int i = 0; i < 30; ++i) ship.Move(kWide, ArrowKeys{false, true, false, true});
   EXPECT_EQ(ship.vx, 3.0);
   EXPECT_EQ(ship.vy, 3.0);
@@ -99,7 +109,7 @@ TEST(Ship, StopsAtTheWalls) {
   }
   // Held against the right edge, only vy counts for the speed.
   CShip ship;
-    Frame(ship, 313.0, 100.0);
+  Frame(ship, 313.0, 100.0);
   ship.vy = 1.0;
   ship.Move(arena, kRight);
   EXPECT_EQ(ship.GetFrame(), 0);
@@ -108,7 +118,7 @@ TEST(Ship, StopsAtTheWalls) {
 
 TEST(Ship, NarrowArenaPushesTheShipPastTheLeftEdge) {
   CShip ship;
-    Frame(ship, 2.0, 2.0);
+  Frame(ship, 2.0, 2.0);
   ship.Move(RECT{0, 0, 10, 8}, kNone);
   EXPECT_EQ(ship.x, -4.0);  // 10 - 14
   EXPECT_EQ(ship.y, -5.0);  // 8 - 13

@@ -66,8 +66,8 @@ TEST(Soak, AMillionTicksOfRandomPlay) {
   auto check = [&]() -> ::testing::AssertionResult {
     const std::string fault = Check(game, host);
     if (!fault.empty()) return fail(fault);
-    if (game.m_nMissileCount < launched || game.m_nDodgeCount < dodged ||
-        game.m_dLiveTime < live || game.m_dActiveTime < active)
+    if (game.m_nMissileCount < launched || game.m_nDodgeCount < dodged || game.m_dLiveTime < live ||
+        game.m_dActiveTime < active)
       return fail("a count fell within a game");
     if (game.m_nMissileCount < 60) return fail("fewer than 60 launches");
     launched = game.m_nMissileCount;
@@ -114,7 +114,9 @@ TEST(Soak, AMillionTicksOfRandomPlay) {
     ++ticks;
     dodges += game.m_nDodgeCount - dodgesBefore;
     if (game.SpecialKind() != MISSILE_NORMAL) ++specials;
-    if (game.m_nState > STATE_TITLE) { ASSERT_TRUE(check()); }
+    if (game.m_nState > STATE_TITLE) {
+      ASSERT_TRUE(check());
+    }
 
     const CShip& ship = game.m_ship;
     const RECT& a = host.arena;

@@ -67,8 +67,8 @@ TEST(Star, WrapsOnBothAxesHorizontalFirst) {
   game_random::ResetDrawCount();
   game_random::ScriptDraws({1, 1, 1, 0, 0, 2});
   star.Move(arena);
-  EXPECT_EQ(star.x, 50.0);    // (10 + 150) - 110
-  EXPECT_EQ(star.y, 20.25);   // (20 + 220.25) - 220
+  EXPECT_EQ(star.x, 50.0);      // (10 + 150) - 110
+  EXPECT_EQ(star.y, 20.25);     // (20 + 220.25) - 220
   EXPECT_EQ(star.color, 254u);  // the second, vertical recolour wins
   EXPECT_EQ(game_random::DrawCount(), 6u);
 }
