@@ -1,0 +1,24 @@
+#include "app/drovane.h"
+
+#include "app/game_dlg.h"
+
+BEGIN_MESSAGE_MAP(CGameApp, CWinApp)
+  ON_COMMAND(ID_HELP, &CWinApp::OnHelp)
+END_MESSAGE_MAP()
+
+CGameApp::CGameApp() = default;
+CGameApp::~CGameApp() = default;
+
+CGameApp theApp;
+
+BOOL CGameApp::InitInstance() {
+  AfxEnableControlContainer();
+  Enable3dControlsStatic();
+
+  CGameDlg dlg;
+  m_pMainWnd = &dlg;
+  dlg.DoModal();
+
+  // The dialog has closed: end the program rather than run a message loop.
+  return FALSE;
+}

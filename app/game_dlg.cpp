@@ -1,0 +1,119 @@
+#include "app/game_dlg.h"
+
+#include "app/about_dlg.h"
+#include "platform/win/app.h"
+#include "render/renderer.h"
+#include "res/resource.h"
+
+BEGIN_MESSAGE_MAP(CGameDlg, CDialog)
+  ON_WM_SYSCOMMAND()
+  ON_WM_PAINT()
+  ON_WM_QUERYDRAGICON()
+  ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+CGameDlg::CGameDlg(CWnd* pParent)
+    : CDialog(IDD_MAIN_DIALOG, pParent), CGame(static_cast<IGameHost&>(*this)) {
+  m_hIcon = AfxGetApp() ? AfxGetApp()->LoadIcon(IDR_MAINFRAME) : winlayer::LoadIconResource(IDR_MAINFRAME);
+}
+
+CGameDlg::~CGameDlg() = default;
+
+void CGameDlg::DoDataExchange(CDataExchange* pDX) { CDialog::DoDataExchange(pDX); }
+
+BOOL CGameDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+
+  // The About item at the end of the system menu.
+  CMenu* pSysMenu = GetSystemMenu(FALSE);
+  if (pSysMenu != nullptr) {
+    CString strAboutMenu;
+    strAboutMenu.LoadString(IDS_ABOUTBOX);
+    if (!strAboutMenu.IsEmpty()) {
+      pSysMenu->AppendMenu(MF_SEPARATOR);
+      pSysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, strAboutMenu);
+    }
+  }
+
+  SetIcon(m_hIcon, TRUE);
+  SetIcon(m_hIcon, FALSE);
+
+  InitGame();
+
+  CRect rect;
+  GetClientRect(&rect);
+  CClientDC dc(this);
+  m_dcExplode.CreateCompatibleDC(&dc);
+  m_bmpExplode.LoadBitmap(IDB_EXPLOSION);
+  m_dcExplode.SelectObject(&m_bmpExplode);
+  m_dcBuffer.CreateCompatibleDC(&dc);
+  m_bmpBuffer.CreateCompatibleBitmap(&dc, rect.right - rect.left, rect.bottom - rect.top);
+  m_dcBuffer.SelectObject(&m_bmpBuffer);
+
+  PlaceStars(rect);
+  return TRUE;
+}
+
+void CGameDlg::OnSysCommand(UINT nID, LPARAM lParam) {
+  if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
+    CAboutDlg dlgAbout;
+    dlgAbout.DoModal();
+  } else {
+    CDialog::OnSysCommand(nID, lParam);
+  }
+}
+
+void CGameDlg::OnPaint() {
+  if (IsIconic()) {
+    CPaintDC dc(this);
+    SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
+    const int cxIcon = GetSystemMetrics(SM_CXICON);
+    const int cyIcon = GetSystemMetrics(SM_CYICON);
+    CRect rect;
+    GetClientRect(&rect);
+    const int x = (rect.Width() - cxIcon + 1) / 2;
+    const int y = (rect.Height() - cyIcon + 1) / 2;
+    DrawIcon(dc.GetSafeHdc(), x, y, m_hIcon);
+  } else {
+    CDialog::OnPaint();
+  }
+
+  CClientDC dc(this);
+  CRect client;
+  GetClientRect(&client);
+  RenderFrame(m_dcBuffer, m_dcExplode, *this, client);
+  dc.BitBlt(0, 0, client.Width(), client.Height(), &m_dcBuffer, 0, 0, SRCCOPY);
+}
+
+HCURSOR CGameDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
+
+void CGameDlg::OnTimer(UINT_PTR nIDEvent) {
+  GameTimer(static_cast<UINT>(nIDEvent));
+  CDialog::OnTimer(nIDEvent);
+}
+
+// Enter: the game's Enter command; the main window never closes on it.
+void CGameDlg::OnOK() { EnterCommand(); }
+
+RECT CGameDlg::GetArena() {
+  RECT rc;
+  GetClientRect(&rc);
+  return rc;
+}
+
+void CGameDlg::StartTimer(UINT nIDEvent, UINT nElapse) { SetTimer(nIDEvent, nElapse, nullptr); }
+
+void CGameDlg::StopTimer(UINT nIDEvent) { KillTimer(nIDEvent); }
+
+void CGameDlg::RequestRepaint() { InvalidateRect(nullptr, FALSE); }
+
+ArrowKeys CGameDlg::GetArrowKeys() {
+  ArrowKeys keys;
+  keys.left = (GetKeyState(VK_LEFT) & 0x80) != 0;
+  keys.right = (GetKeyState(VK_RIGHT) & 0x80) != 0;
+  keys.up = (GetKeyState(VK_UP) & 0x80) != 0;
+  keys.down = (GetKeyState(VK_DOWN) & 0x80) != 0;
+  return keys;
+}
+
+std::unique_ptr<CDC> CGameDlg::OpenClientDC() { return std::make_unique<CClientDC>(this); }

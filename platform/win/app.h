@@ -1,0 +1,40 @@
+// The application object and the program's entry.
+#pragma once
+
+#include "platform/win/wnd.h"
+
+class CWinApp : public CCmdTarget {
+ public:
+  explicit CWinApp(LPCTSTR lpszAppName = nullptr);
+  ~CWinApp() override;
+
+  // The program's set-up; its result tells whether to run a message loop of
+  // the application's own (a dialog program returns FALSE).
+  virtual BOOL InitInstance();
+  virtual int ExitInstance();
+  HICON LoadIcon(UINT nIDResource) const;
+  // The platform's help command; this program has no help file.
+  void OnHelp();
+
+  CWnd* m_pMainWnd = nullptr;
+  LPCTSTR m_pszAppName = nullptr;
+
+ protected:
+  BOOL Enable3dControlsStatic() { return TRUE; }
+};
+
+CWinApp* AfxGetApp();
+// The program needs no control container: does nothing.
+void AfxEnableControlContainer();
+
+// The program's entry, called from main(): opens the display, runs
+// InitInstance and returns the exit code (1 when no window can be opened,
+// with "NAME: cannot open a window: REASON" on standard error).
+int AfxWinMain(int argc, char** argv);
+
+namespace winlayer {
+// Starts SDL's video for the layer.  An offscreen or dummy driver counts as
+// no display unless SDL_VIDEODRIVER names it.  False with a reason.
+bool StartVideo(std::string& error);
+void StopVideo();
+}  // namespace winlayer

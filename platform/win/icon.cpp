@@ -1,0 +1,141 @@
+#include "platform/win/icon.h"
+
+#include <algorithm>
+#include <cstring>
+
+const IconImage* IconImageSet::Best(int w, int h) const {
+  const IconImage* best = nullptr;
+  for (const IconImage& img : images) {
+    if (img.width == w && img.height == h) return &img;
+    if (!best || img.width * img.height > best->width * best->height) best = &img;
+  }
+  return best;
+}
+
+namespace winlayer {
+namespace {
+
+std::uint32_t Read16(const BYTE* p) { return p[0] | (p[1] << 8); }
+std::uint32_t Read32(const BYTE* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+// One image: a BITMAPINFOHEADER, a palette, the colour rows and the mask rows,
+// both bottom-up, each row padded to four bytes.
+bool DecodeImage(const BYTE* p, std::size_t size, IconImage& img, std::string& error) {
+  if (size < 40 || Read32(p) < 40) {
+    error = "image header too short (PNG-compressed images are not supported)";
+    return false;
+  }
+  const std::uint32_t headerSize = Read32(p);
+  const auto width = static_cast<std::int32_t>(Read32(p + 4));
+  const auto height2 = static_cast<std::int32_t>(Read32(p + 8));
+  const std::uint32_t bpp = Read16(p + 14);
+  const std::uint32_t compression = Read32(p + 16);
+  std::uint32_t colours = Read32(p + 32);
+  if (width <= 0 || width > 256 || height2 <= 0 || height2 > 512 || height2 % 2 != 0) {
+    error = "bad image size";
+    return false;
+  }
+  if (compression != 0) {
+    error = "compressed images are not supported";
+    return false;
+  }
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32) {
+    error = "unsupported bit depth " + std::to_string(bpp);
+    return false;
+  }
+  const int height = height2 / 2;
+  if (bpp <= 8 && colours == 0) colours = 1u << bpp;
+  if (bpp > 8) colours = 0;
+  if (colours > 256) {
+    error = "bad palette size";
+    return false;
+  }
+  const std::size_t paletteAt = headerSize;
+  const std::size_t colourAt = paletteAt + 4 * std::size_t{colours};
+  const std::size_t colourStride = ((std::size_t(width) * bpp + 31) / 32) * 4;
+  const std::size_t maskStride = ((std::size_t(width) + 31) / 32) * 4;
+  const std::size_t maskAt = colourAt + colourStride * height;
+  if (maskAt + maskStride * height > size) {
+    error = "image data runs short";
+    return false;
+  }
+  img.width = width;
+  img.height = height;
+  img.colour.assign(std::size_t(width) * height, 0);
+  img.mask.assign(std::size_t(width) * height, 0);
+  for (int row = 0; row < height; ++row) {
+    const BYTE* src = p + colourAt + colourStride * (height - 1 - row);
+    const BYTE* msk = p + maskAt + maskStride * (height - 1 - row);
+    for (int x = 0; x < width; ++x) {
+      std::uint32_t b = 0, g = 0, r = 0;
+      if (bpp <= 8) {
+        const std::size_t bit = std::size_t(x) * bpp;
+        const std::uint32_t index = (src[bit / 8] >> (8 - bpp - bit % 8)) & ((1u << bpp) - 1);
+        if (index >= colours) {
+          error = "palette index out of range";
+          return false;
+        }
+        const BYTE* q = p + paletteAt + 4 * index;
+        b = q[0], g = q[1], r = q[2];
+      } else {
+        const BYTE* q = src + std::size_t(x) * (bpp / 8);
+        b = q[0], g = q[1], r = q[2];
+      }
+      img.colour[std::size_t(row) * width + x] = RGB(r, g, b);
+      img.mask[std::size_t(row) * width + x] = (msk[x / 8] >> (7 - x % 8)) & 1;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool DecodeIcon(const BYTE* data, std::size_t size, IconImageSet& out, std::string& error) {
+  out.images.clear();
+  if (!data || size < 6 || Read16(data) != 0 || Read16(data + 2) != 1) {
+    error = "not an icon file";
+    return false;
+  }
+  const std::uint32_t count = Read16(data + 4);
+  if (count == 0 || 6 + 16 * std::size_t{count} > size) {
+    error = "icon directory runs short";
+    return false;
+  }
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const BYTE* e = data + 6 + 16 * i;
+    const std::uint32_t bytes = Read32(e + 8);
+    const std::uint32_t offset = Read32(e + 12);
+    if (offset > size || bytes > size - offset) {
+      error = "icon image " + std::to_string(i) + " lies outside the file";
+      return false;
+    }
+    IconImage img;
+    if (!DecodeImage(data + offset, bytes, img, error)) {
+      error = "icon image " + std::to_string(i) + ": " + error;
+      out.images.clear();
+      return false;
+    }
+    out.images.push_back(std::move(img));
+  }
+  return true;
+}
+
+void DrawIconImage(const IconImage& img, COLORREF* pixels, int width, int height, int stride,
+                   int x, int y) {
+  if (!pixels) return;
+  for (int row = 0; row < img.height; ++row) {
+    const int dy = y + row;
+    if (dy < 0 || dy >= height) continue;
+    for (int col = 0; col < img.width; ++col) {
+      const int dx = x + col;
+      if (dx < 0 || dx >= width) continue;
+      COLORREF& d = pixels[std::size_t(dy) * stride + dx];
+      const std::size_t i = std::size_t(row) * img.width + col;
+      d = ((img.mask[i] ? d : 0) ^ img.colour[i]) & 0x00FFFFFF;
+    }
+  }
+}
+
+}  // namespace winlayer

@@ -1,0 +1,130 @@
+# Shared by the end-to-end tests: a private X server, the game in it, window
+# captures, keys.  Every wait is bounded; the game and the server are ended
+# (by their own process ids) on every way out of the test.
+#
+# Expects: DROVANE (the binary), XWDPIX (the pixel reader); XCLOSE optional.
+set -u
+
+for tool in Xvfb xdotool xwd xwininfo; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (./check installs it)" >&2; exit 1; }
+done
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/drovane-e2e.XXXXXX")
+XVFB_PID=
+GAME_PID=
+GAME_WID=
+
+cleanup() {
+  if [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; then
+    kill -KILL "$GAME_PID" 2>/dev/null
+    wait "$GAME_PID" 2>/dev/null
+  fi
+  if [ -n "$XVFB_PID" ]; then
+    kill -TERM "$XVFB_PID" 2>/dev/null
+    wait "$XVFB_PID" 2>/dev/null
+  fi
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -s "$WORK/game.err" ]; then
+    echo "--- the game's standard error:" >&2
+    cat "$WORK/game.err" >&2
+  fi
+  exit 1
+}
+
+# A private X server on a free display (the server picks the number).
+start_x() {
+  : > "$WORK/display"
+  Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$WORK/display" \
+    >"$WORK/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  local i
+  for i in $(seq 100); do
+    if grep -q '[0-9]' "$WORK/display" 2>/dev/null; then
+      export DISPLAY=":$(tr -dc 0-9 < "$WORK/display")"
+      return 0
+    fi
+    kill -0 "$XVFB_PID" 2>/dev/null || break
+    sleep 0.05
+  done
+  cat "$WORK/xvfb.log" >&2
+  fail "Xvfb did not start"
+}
+
+# Starts the game and waits for its main window (GAME_WID).
+start_game() {
+  "$DROVANE" >"$WORK/game.out" 2>"$WORK/game.err" &
+  GAME_PID=$!
+  GAME_WID=$(find_window Drovane 5) || fail "no window titled Drovane appeared"
+}
+
+# find_window TITLE SECONDS: the id of a window titled exactly TITLE.
+find_window() {
+  local title=$1 limit=$2 i w
+  for i in $(seq $((limit * 20))); do
+    for w in $(timeout 2 xdotool search --name 'Drovane' 2>/dev/null); do
+      if [ "$(timeout 2 xdotool getwindowname "$w" 2>/dev/null)" = "$title" ]; then
+        echo "$w"
+        return 0
+      fi
+    done
+    sleep 0.05
+  done
+  return 1
+}
+
+# window_gone TITLE SECONDS: true once no window is titled TITLE.
+window_gone() {
+  local title=$1 limit=$2 i w found
+  for i in $(seq $((limit * 20))); do
+    found=
+    for w in $(timeout 2 xdotool search --name 'Drovane' 2>/dev/null); do
+      [ "$(timeout 2 xdotool getwindowname "$w" 2>/dev/null)" = "$title" ] && found=1
+    done
+    [ -z "$found" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+focus_game() {
+  timeout 5 xdotool windowfocus --sync "$GAME_WID" || fail "could not focus the game window"
+}
+
+key() { timeout 5 xdotool key --delay 30 "$@" || fail "xdotool key $* failed"; }
+keydown() { timeout 5 xdotool keydown "$@" || fail "xdotool keydown $* failed"; }
+keyup() { timeout 5 xdotool keyup "$@" || fail "xdotool keyup $* failed"; }
+
+# capture NAME [WINDOW]: writes $WORK/NAME.xwd
+capture() {
+  timeout 5 xwd -silent -id "${2:-$GAME_WID}" > "$WORK/$1.xwd" || fail "xwd of $1 failed"
+}
+px() { "$XWDPIX" "$@" || fail "xwdpix $* failed"; }
+
+# wait_exit SECONDS: waits for the game to end and sets EXIT_CODE; fails
+# when it is still running after SECONDS.
+EXIT_CODE=
+wait_exit() {
+  local limit=$1 i
+  for i in $(seq $((limit * 50))); do
+    if ! kill -0 "$GAME_PID" 2>/dev/null; then
+      wait "$GAME_PID"
+      EXIT_CODE=$?
+      GAME_PID=
+      return 0
+    fi
+    sleep 0.02
+  done
+  fail "the game was still running ${limit}s later"
+}
+
+# Colours (RRGGBB) of the missiles: core, rim and light of the three kinds.
+MISSILE_COLOURS=800000,FF0000,FF8080,000080,0000FF,8080FF,008000,00FF00,80FF80
+# Colours found only on the ship's sprites.
+SHIP_COLOURS=C0C0C0,FF00FF
+WHITE=FFFFFF
