@@ -15,6 +15,7 @@
 #include "platform/win/icon.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/wnd.h"
+#include "platform/win/x11_wait.h"
 
 namespace winlayer {
 
@@ -377,6 +378,7 @@ class Loop {
   static void Run(CDialog* dlg) {
     SDL_Event e;
     while (!dlg->m_bEnded) {
+      while (SDL_PollEvent(&e)) Translate(e);
       if (g_quit) {
         if (g_modal.front() == dlg) {
           g_quit = false;
@@ -386,7 +388,6 @@ class Loop {
           break;
         }
       }
-      while (SDL_PollEvent(&e)) Translate(e);
       const TimePoint now = MonotonicNow();
       if (auto m = g_queue.Next(now)) {
         Dispatch(*m);
@@ -394,6 +395,10 @@ class Loop {
         continue;
       }
       const auto wait = g_queue.WaitTime(now);
+      if (X11PrepareWait(dlg->m_state ? dlg->m_state->sdl : nullptr)) {
+        X11Wait(wait ? *wait : -1);
+        continue;
+      }
       int got;
       if (!wait) {
         got = SDL_WaitEvent(&e);
@@ -588,6 +593,8 @@ void CWnd::CloseSystemMenu() {
 
 bool CWnd::IsSystemMenuOpen() const { return m_state && m_state->popup; }
 
+std::uint32_t CWnd::LayerWindowId() const { return m_state ? m_state->sdlId : 0; }
+
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   return WindowProc(message, wParam, lParam);
 }
@@ -691,9 +698,11 @@ INT_PTR CDialog::DoModal() {
       return -1;
     }
   }
-  // The owner: the given parent, else the application's main window.
+  // The owner: the given parent, else the application's main window, else
+  // the innermost dialog running now.
   CWnd* owner = m_pParentWnd;
-  if (!owner) owner = AfxGetMainWnd();
+  if (!owner || !owner->HasWindow()) owner = AfxGetMainWnd();
+  if (!owner || owner == this || !owner->HasWindow()) owner = Loop::TopModal();
   if (owner == this || (owner && !owner->HasWindow())) owner = nullptr;
 
   const RECT px = DialogRectToPixels(0, 0, t->cx, t->cy);

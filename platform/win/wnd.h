@@ -4,7 +4,9 @@
 // message that drew into them.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/gdi/cstring.h"
 #include "platform/gdi/gdi.h"
@@ -123,6 +125,7 @@ class CWnd : public CCmdTarget {
   // menu is showing.
   GdiSurface ClientSurface() const;
   bool IsSystemMenuOpen() const;
+  std::uint32_t LayerWindowId() const;  // SDL's id of the window; 0 without one
 
   virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
 

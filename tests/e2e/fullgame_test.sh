@@ -23,10 +23,12 @@ n=$(px count "$WORK/now.xwd" 100 115 222 123 $WHITE)
 [ "$n" -ge 122 ] || fail "the rank bar's white frame has only $n pixels"
 n=$(px count "$WORK/now.xwd" 101 116 221 122 0000FF)
 [ "$n" -ge 24 ] || fail "the rank bar's fill has only $n pixels"
-# The results screen stays.
+# The results screen stays (after the one tick that stops the timer).
+sleep 0.2
+capture still1
 sleep 0.3
-capture still
-[ "$(px diff "$WORK/now.xwd" "$WORK/still.xwd")" -eq 0 ] || fail "the results screen changed by itself"
+capture still2
+[ "$(px diff "$WORK/still1.xwd" "$WORK/still2.xwd")" -eq 0 ] || fail "the results screen changed by itself"
 
 key Return
 sleep 0.3

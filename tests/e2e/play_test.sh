@@ -28,9 +28,10 @@ capture paused1
 sleep 0.3
 capture paused2
 [ "$(px diff "$WORK/paused1.xwd" "$WORK/paused2.xwd")" -eq 0 ] || fail "the paused game still moves"
-# No status text while paused (a missile shows at most a white pixel or so).
+# No status text while paused (a missile near the top shows one white pixel;
+# a status text, a couple of hundred).
 n=$(px count "$WORK/paused1.xwd" 0 0 327 13 text)
-[ "$n" -lt 5 ] || fail "$n white pixels of status text while paused"
+[ "$n" -lt 25 ] || fail "$n text pixels in the status line while paused"
 
 key Return
 sleep 0.2

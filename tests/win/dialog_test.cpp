@@ -1,0 +1,356 @@
+// Message maps, the dialog commands and the modal loop.  The loop tests run
+// real SDL windows on SDL's dummy video driver, driven by scripted events.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/resources.h"
+#include "platform/win/app.h"
+#include "platform/win/wnd.h"
+
+namespace {
+
+constexpr UINT IDD_TEST = 900;
+constexpr UINT IDD_CHILD = 901;
+constexpr UINT ID_TEST_COMMAND = 42;
+constexpr UINT ID_APP_COMMAND = 43;
+
+const DLGITEM kChildItems[] = {
+    {DlgControlKind::StaticText, -1, "text", 0, 10, 10, 60, 8, SS_LEFT},
+    {DlgControlKind::PushButton, IDOK, "OK", 0, 10, 25, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
+};
+const DLGTEMPLATE_RES kDialogs[] = {
+    {IDD_TEST, true, "Test", 0, 0, 100, 50, WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 9, "宋体",
+     FW_NORMAL, false, DEFAULT_CHARSET, nullptr, 0},
+    {IDD_CHILD, false, "Child", 0, 0, 80, 45, WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 9, "宋体",
+     FW_NORMAL, false, DEFAULT_CHARSET, kChildItems, 2},
+};
+const RESOURCE_SET kResources = {nullptr, 0, nullptr, 0, kDialogs, 2, nullptr};
+
+class TestApp : public CWinApp {
+ public:
+  std::vector<std::string> log;
+  void OnAppCommand() { log.push_back("app command"); }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(TestApp, CWinApp)
+  ON_COMMAND(ID_APP_COMMAND, &TestApp::OnAppCommand)
+END_MESSAGE_MAP()
+TestApp theTestApp;
+
+// A dialog that logs what reaches it and runs a script on its timer.
+class ScriptDlg : public CDialog {
+ public:
+  explicit ScriptDlg(UINT id = IDD_TEST) : CDialog(id) {}
+  std::vector<std::string> log;
+  std::function<void(ScriptDlg&, int tick)> script;
+  int ticks = 0;
+  int paints = 0;
+  RECT clientAtInit{};
+
+ protected:
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    GetClientRect(&clientAtInit);
+    log.push_back("init");
+    SetTimer(7, 10);
+    return TRUE;
+  }
+  void OnOK() override { log.push_back("ok"); }  // stays open, as the game's main window
+  void OnCancel() override {
+    log.push_back("cancel");
+    CDialog::OnCancel();
+  }
+  void OnTimer(UINT_PTR id) {
+    if (id == 7) {
+      ++ticks;
+      if (script) script(*this, ticks);
+    }
+    CDialog::OnTimer(id);
+  }
+  void OnPaint() {
+    CPaintDC dc(this);
+    ++paints;
+  }
+  void OnTestCommand() { log.push_back("test command"); }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(ScriptDlg, CDialog)
+  ON_WM_TIMER()
+  ON_WM_PAINT()
+  ON_COMMAND(ID_TEST_COMMAND, &ScriptDlg::OnTestCommand)
+END_MESSAGE_MAP()
+
+// A dialog whose map handles WM_TIMER once more, ahead of its base's entry.
+class DerivedDlg : public ScriptDlg {
+ public:
+  std::vector<UINT_PTR> timers;
+
+ protected:
+  void OnTimer(UINT_PTR id) { timers.push_back(id); }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(DerivedDlg, ScriptDlg)
+  ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+void PushKey(SDL_Keycode sym, Uint32 windowId = 0, Uint16 mod = 0) {
+  for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.windowID = windowId;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+  }
+}
+
+void PushMouse(Uint32 type, Uint8 button, Uint32 windowId, int x, int y) {
+  SDL_Event e{};
+  e.type = type;
+  e.button.type = type;
+  e.button.windowID = windowId;
+  e.button.button = button;
+  e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+  e.button.x = x;
+  e.button.y = y;
+  SDL_PushEvent(&e);
+}
+
+void PushClick(Uint8 button, Uint32 windowId, int x, int y) {
+  PushMouse(SDL_MOUSEBUTTONDOWN, button, windowId, x, y);
+  PushMouse(SDL_MOUSEBUTTONUP, button, windowId, x, y);
+}
+
+void PushWindowEvent(Uint8 event, Uint32 windowId) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = event;
+  e.window.windowID = windowId;
+  SDL_PushEvent(&e);
+}
+
+class DialogTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    AfxSetResourceSet(&kResources);
+    std::string error;
+    ASSERT_TRUE(winlayer::StartVideo(error)) << error;
+  }
+  static void TearDownTestSuite() { winlayer::StopVideo(); }
+};
+
+// --- The message map and the default handling, on windowless objects.
+
+TEST_F(DialogTest, MessageMapsFindTheMostDerivedEntryAndFallBackToDefaults) {
+  DerivedDlg d;
+  d.SendMessage(WM_TIMER, 3);
+  EXPECT_EQ(d.timers, std::vector<UINT_PTR>{3});
+  EXPECT_EQ(d.ticks, 0);  // the base class's entry was not used
+
+  ScriptDlg s;
+  s.SendMessage(WM_COMMAND, ID_TEST_COMMAND);
+  s.SendMessage(WM_COMMAND, IDOK);
+  s.SendMessage(WM_COMMAND, ID_APP_COMMAND);  // no entry in the dialog: the application's
+  s.SendMessage(WM_COMMAND, 999);             // nobody's: ignored
+  s.SendMessage(WM_USER + 5);
+  EXPECT_EQ(s.log, (std::vector<std::string>{"test command", "ok"}));
+  EXPECT_EQ(theTestApp.log, std::vector<std::string>{"app command"});
+  theTestApp.log.clear();
+}
+
+TEST_F(DialogTest, CloseCommandsReachOnCancelWhateverTheirLowBits) {
+  for (WPARAM cmd : {WPARAM{SC_CLOSE}, WPARAM{SC_CLOSE | 0x3}}) {
+    ScriptDlg d;
+    d.SendMessage(WM_SYSCOMMAND, cmd);
+    EXPECT_EQ(d.log, std::vector<std::string>{"cancel"}) << cmd;
+  }
+  ScriptDlg d;
+  d.SendMessage(WM_COMMAND, IDCANCEL);
+  d.SendMessage(WM_CLOSE);
+  EXPECT_EQ(d.log, (std::vector<std::string>{"cancel", "cancel"}));
+}
+
+// --- The modal loop.
+
+TEST_F(DialogTest, EnterIsOkEscIsCancelAndEndsTheLoop) {
+  ScriptDlg d;
+  d.script = [](ScriptDlg& dlg, int tick) {
+    if (tick == 1) {
+      PushKey(SDLK_RETURN);
+      PushKey(SDLK_KP_ENTER, dlg.LayerWindowId());
+    }
+    if (tick == 3) PushKey(SDLK_ESCAPE);
+  };
+  EXPECT_EQ(d.DoModal(), IDCANCEL);
+  EXPECT_EQ(d.log, (std::vector<std::string>{"init", "ok", "ok", "cancel"}));
+  EXPECT_EQ(d.clientAtInit.right, 150);
+  EXPECT_EQ(d.clientAtInit.bottom, 75);
+  EXPECT_GE(d.paints, 1);  // shown: painted once at least
+  EXPECT_FALSE(d.HasWindow());
+}
+
+TEST_F(DialogTest, TheCloseButtonAndAltF4CloseTheDialog) {
+  for (int how = 0; how < 2; ++how) {
+    ScriptDlg d;
+    d.script = [how](ScriptDlg& dlg, int tick) {
+      if (tick != 1) return;
+      if (how == 0) PushWindowEvent(SDL_WINDOWEVENT_CLOSE, dlg.LayerWindowId());
+      else PushKey(SDLK_F4, dlg.LayerWindowId(), KMOD_LALT);
+    };
+    EXPECT_EQ(d.DoModal(), IDCANCEL) << how;
+    EXPECT_EQ(d.log, (std::vector<std::string>{"init", "cancel"})) << how;
+  }
+}
+
+TEST_F(DialogTest, OnePaintAnswersManyRequestsAndMinimisedMeansAnEmptyClient) {
+  ScriptDlg d;
+  int paintsBefore = 0;
+  RECT whileMinimised{1, 1, 1, 1};
+  bool iconic = false;
+  d.script = [&](ScriptDlg& dlg, int tick) {
+    if (tick == 1) {
+      paintsBefore = dlg.paints;
+      for (int i = 0; i < 5; ++i) dlg.InvalidateRect(nullptr, FALSE);
+    }
+    if (tick == 2) {
+      EXPECT_EQ(dlg.paints, paintsBefore + 1);
+      PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED, dlg.LayerWindowId());
+    }
+    if (tick == 3) {
+      iconic = dlg.IsIconic();
+      dlg.GetClientRect(&whileMinimised);
+      PushWindowEvent(SDL_WINDOWEVENT_RESTORED, dlg.LayerWindowId());
+    }
+    if (tick == 4) dlg.EndDialog(5);
+  };
+  EXPECT_EQ(d.DoModal(), 5);
+  EXPECT_TRUE(iconic);
+  EXPECT_TRUE(CRect(whileMinimised).IsRectEmpty());
+}
+
+TEST_F(DialogTest, ANestedDialogTakesTheKeysWhileTheOwnersTimersGoOn) {
+  ScriptDlg main;
+  ScriptDlg child(IDD_CHILD);
+  int mainTicksDuringChild = -1;
+  main.script = [&](ScriptDlg& dlg, int tick) {
+    if (tick != 2) return;
+    child.script = [&](ScriptDlg& c, int t) {
+      if (t == 1) {
+        EXPECT_FALSE(dlg.IsWindowEnabled());
+        PushKey(SDLK_RETURN, dlg.LayerWindowId());  // sent to the disabled owner
+        PushClick(SDL_BUTTON_RIGHT, dlg.LayerWindowId(), 5, 5);  // dropped
+      }
+      if (t == 8) PushKey(SDLK_ESCAPE, dlg.LayerWindowId());
+      (void)c;
+    };
+    const int before = dlg.ticks;
+    EXPECT_EQ(child.DoModal(), IDCANCEL);
+    mainTicksDuringChild = dlg.ticks - before;
+    EXPECT_TRUE(dlg.IsWindowEnabled());
+    EXPECT_FALSE(dlg.IsSystemMenuOpen());
+    PushKey(SDLK_ESCAPE, dlg.LayerWindowId());
+  };
+  EXPECT_EQ(main.DoModal(), IDCANCEL);
+  EXPECT_EQ(child.log, (std::vector<std::string>{"init", "ok", "cancel"}));
+  EXPECT_EQ(main.log, (std::vector<std::string>{"init", "cancel"}));
+  EXPECT_GE(mainTicksDuringChild, 3);
+}
+
+TEST_F(DialogTest, AButtonSendsItsCommandOnlyWhenReleasedOnIt) {
+  ScriptDlg child(IDD_CHILD);
+  child.script = [](ScriptDlg& c, int tick) {
+    // The OK button covers (15, 37)-(90, 58) in pixels.
+    if (tick == 1) {
+      PushMouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, c.LayerWindowId(), 20, 40);
+      PushMouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, c.LayerWindowId(), 100, 40);
+    }
+    if (tick == 3) PushClick(SDL_BUTTON_LEFT, c.LayerWindowId(), 89, 57);
+    if (tick == 5) PushClick(SDL_BUTTON_LEFT, c.LayerWindowId(), 14, 40);
+    if (tick == 7) c.EndDialog(4);
+  };
+  EXPECT_EQ(child.DoModal(), 4);
+  EXPECT_EQ(child.log, (std::vector<std::string>{"init", "ok"}));
+}
+
+TEST_F(DialogTest, TheSystemMenuOpensWithAltSpaceOrARightClickAndSendsItsCommand) {
+  struct Case {
+    const char* what;
+    std::function<void(ScriptDlg&)> open;
+    std::vector<SDL_Keycode> keys;
+    std::vector<std::string> log;
+  };
+  const std::vector<Case> cases = {
+      {"alt+space, c", [](ScriptDlg& d) { PushKey(SDLK_SPACE, d.LayerWindowId(), KMOD_LALT); },
+       {SDLK_c}, {"init", "cancel"}},
+      {"alt+space, enter", [](ScriptDlg& d) { PushKey(SDLK_SPACE, d.LayerWindowId(), KMOD_LALT); },
+       {SDLK_RETURN}, {"init", "cancel"}},
+      {"right click, esc", [](ScriptDlg& d) { PushClick(SDL_BUTTON_RIGHT, d.LayerWindowId(), 30, 30); },
+       {SDLK_ESCAPE}, {"init"}},
+  };
+  for (const Case& c : cases) {
+    ScriptDlg d;
+    bool opened = false, closedAfter = true;
+    d.script = [&](ScriptDlg& dlg, int tick) {
+      if (tick == 1) c.open(dlg);
+      if (tick == 3) {
+        opened = dlg.IsSystemMenuOpen();
+        for (SDL_Keycode k : c.keys) PushKey(k, dlg.LayerWindowId());
+      }
+      if (tick == 5) {
+        closedAfter = !dlg.IsSystemMenuOpen();
+        dlg.EndDialog(99);
+      }
+    };
+    d.DoModal();
+    EXPECT_TRUE(opened) << c.what;
+    EXPECT_TRUE(closedAfter) << c.what;
+    EXPECT_EQ(d.log, c.log) << c.what;
+  }
+}
+
+TEST_F(DialogTest, AQuitRequestEndsTheNestedDialogThenClosesTheOuterOne) {
+  ScriptDlg main;
+  ScriptDlg child(IDD_CHILD);
+  main.script = [&](ScriptDlg&, int tick) {
+    if (tick != 1) return;
+    child.script = [](ScriptDlg&, int t) {
+      if (t == 1) {
+        SDL_Event e{};
+        e.type = SDL_QUIT;
+        SDL_PushEvent(&e);
+      }
+    };
+    EXPECT_EQ(child.DoModal(), IDCANCEL);
+  };
+  EXPECT_EQ(main.DoModal(), IDCANCEL);
+  EXPECT_EQ(main.log, (std::vector<std::string>{"init", "cancel"}));
+}
+
+TEST_F(DialogTest, TimersKilledOrUnknownAreHarmless) {
+  ScriptDlg d;
+  d.script = [](ScriptDlg& dlg, int tick) {
+    EXPECT_FALSE(dlg.KillTimer(12345));
+    dlg.SetTimer(8, 10);  // no handler for it in the script: passes through
+    if (tick == 3) {
+      EXPECT_TRUE(dlg.KillTimer(7));
+      dlg.EndDialog(3);
+    }
+  };
+  EXPECT_EQ(d.DoModal(), 3);
+  EXPECT_EQ(d.ticks, 3);
+}
+
+TEST_F(DialogTest, ADialogWithoutTemplateFailsWithAReason) {
+  CDialog d(12345);
+  EXPECT_EQ(d.DoModal(), -1);
+  EXPECT_NE(winlayer::LastWindowError().find("12345"), std::string::npos);
+}
+
+}  // namespace
