@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,6 +30,7 @@ struct WindowState {
   std::string caption;  // code page 936
   std::vector<COLORREF> store;
   bool drawn = false;
+  bool presented = false;
   bool minimised = false;
   bool enabled = true;
   HICON bigIcon = nullptr;
@@ -37,6 +40,23 @@ struct WindowState {
 };
 
 namespace {
+
+// DROVANE_TRACE=1 (off by default) logs every timer start and firing and each window's
+// first presented frame to standard error, in wall-clock microseconds, for
+// measuring the tick period and the start-up time from outside.
+bool Tracing() {
+  static const bool on = [] {
+    const char* v = std::getenv("DROVANE_TRACE");
+    return v && *v && std::strcmp(v, "0") != 0;
+  }();
+  return on;
+}
+
+long long WallMicros() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
 
 MessageQueue g_queue;
 std::vector<CWnd*> g_windows;    // windows that exist, in creation order
@@ -145,6 +165,8 @@ void Present(WindowState& s) {
                     surface->pixels, surface->pitch);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   SDL_UpdateWindowSurface(s.sdl);
+  if (Tracing() && !s.presented) std::fprintf(stderr, "drovane-trace first-frame %lld\n", WallMicros());
+  s.presented = true;
 }
 
 int VirtualKey(SDL_Keycode sym) {
@@ -367,6 +389,9 @@ class Loop {
         return;
       }
     }
+    if (m.message == WM_TIMER && Tracing())
+      std::fprintf(stderr, "drovane-trace timer %lu %lld\n", static_cast<unsigned long>(m.wParam),
+                   WallMicros());
     w->WindowProc(m.message, m.wParam, m.lParam);
   }
 
@@ -521,6 +546,9 @@ UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse, void (*lpfnTimer)(void*
     return 0;
   }
   if (!m_state) return 0;
+  if (Tracing())
+    std::fprintf(stderr, "drovane-trace settimer %lu %lld\n", static_cast<unsigned long>(nIDEvent),
+                 WallMicros());
   g_queue.Timers().Set(this, nIDEvent, nElapse, MonotonicNow());
   return nIDEvent ? nIDEvent : 1;
 }
