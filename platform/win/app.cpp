@@ -56,9 +56,8 @@ bool StartVideo(std::string& error) {
   // SDL quietly falls back to drivers that show nothing; without an explicit
   // request for one of them that means there is no display.
   const char* driver = SDL_GetCurrentVideoDriver();
-  const bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 ||
-                                    std::strcmp(driver, "dummy") == 0 ||
-                                    std::strcmp(driver, "evdev") == 0);
+  const bool invisible =
+      driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
   if (invisible && !(named && SDL_strcasestr(asked, driver))) {
     error = std::string("no display found (is DISPLAY or WAYLAND_DISPLAY set?); SDL offered only its ") +
             driver + " driver";
