@@ -20,6 +20,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "game/game.h"
@@ -119,6 +120,24 @@ void AppendInt(std::string& out, std::int64_t n) {
   char buf[24];
   std::snprintf(buf, sizeof buf, "%" PRId64, n);
   out += buf;
+}
+
+// A JSON array of numbers: doubles bit for bit, integers as they are.
+template <typename... Values>
+void AppendArray(std::string& out, Values... values) {
+  out += '[';
+  bool first = true;
+  const auto one = [&](auto v) {
+    if (!first) out += ',';
+    first = false;
+    if constexpr (std::is_floating_point_v<decltype(v)>) {
+      AppendDouble(out, v);
+    } else {
+      AppendInt(out, static_cast<std::int64_t>(v));
+    }
+  };
+  (one(values), ...);
+  out += ']';
 }
 
 std::int64_t ParseInt(const std::string& word, std::int64_t lo, std::int64_t hi,
@@ -270,49 +289,20 @@ class Sim {
     AppendInt(o, EvaluateRank(g.m_nDodgeCount, g.m_dLiveTime));
     o += ",\"repaints\":";
     AppendInt(o, static_cast<std::int64_t>(m_host.repaints));
-    o += ",\"ship\":[";
-    AppendDouble(o, g.m_ship.x);
-    o += ',';
-    AppendDouble(o, g.m_ship.y);
-    o += ',';
-    AppendDouble(o, g.m_ship.vx);
-    o += ',';
-    AppendDouble(o, g.m_ship.vy);
-    o += ',';
-    AppendInt(o, g.m_ship.GetFrame());
-    o += ']';
+    o += ",\"ship\":";
+    AppendArray(o, g.m_ship.x, g.m_ship.y, g.m_ship.vx, g.m_ship.vy, g.m_ship.GetFrame());
     if (m_full) {
       o += ",\"missiles\":[";
       for (int i = 0; i < MISSILE_COUNT; ++i) {
         const CMissile& m = g.m_missiles[i];
-        o += i == 0 ? "[" : ",[";
-        AppendDouble(o, m.x);
-        o += ',';
-        AppendDouble(o, m.y);
-        o += ',';
-        AppendDouble(o, m.vx);
-        o += ',';
-        AppendDouble(o, m.vy);
-        o += ',';
-        AppendInt(o, m.kind);
-        o += ',';
-        AppendInt(o, m.active);
-        o += ',';
-        AppendInt(o, m.guideTicks);
-        o += ']';
+        if (i > 0) o += ',';
+        AppendArray(o, m.x, m.y, m.vx, m.vy, m.kind, m.active, m.guideTicks);
       }
       o += "],\"stars\":[";
       for (int i = 0; i < STAR_COUNT; ++i) {
         const CStar& s = g.m_stars[i];
-        o += i == 0 ? "[" : ",[";
-        AppendDouble(o, s.x);
-        o += ',';
-        AppendDouble(o, s.y);
-        o += ',';
-        AppendDouble(o, s.vy);
-        o += ',';
-        AppendInt(o, s.color);
-        o += ']';
+        if (i > 0) o += ',';
+        AppendArray(o, s.x, s.y, s.vy, s.color);
       }
       o += ']';
     }

@@ -34,6 +34,17 @@ bool ClipAxis(std::int64_t d, std::int64_t s, std::int64_t n, std::int64_t dLimi
   return t0 < t1;
 }
 
+// The offsets of a w x h blit from (xs, ys) of src to (x, y) of dst that
+// fall inside both surfaces: columns [tx0, tx1), rows [ty0, ty1).
+struct BlitSpan {
+  std::int64_t tx0, tx1, ty0, ty1;
+};
+bool ClipBlit(const GdiSurface& dst, const GdiSurface& src, int x, int y, int w, int h,
+              int xs, int ys, BlitSpan& span) {
+  return ClipAxis(x, xs, w, dst.width, src.width, span.tx0, span.tx1) &&
+         ClipAxis(y, ys, h, dst.height, src.height, span.ty0, span.ty1);
+}
+
 COLORREF* PixelAt(const GdiSurface& s, std::int64_t x, std::int64_t y) {
   return s.pixels + y * s.stride + x;
 }
@@ -163,10 +174,9 @@ BOOL CDC::BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, i
   const GdiSurface d = Surface();
   const GdiSurface s = pSrcDC->Surface();
   if (d.empty() || s.empty()) return FALSE;
-  std::int64_t tx0, tx1, ty0, ty1;
-  if (!ClipAxis(x, xSrc, nWidth, d.width, s.width, tx0, tx1) ||
-      !ClipAxis(y, ySrc, nHeight, d.height, s.height, ty0, ty1))
-    return TRUE;
+  BlitSpan c;
+  if (!ClipBlit(d, s, x, y, nWidth, nHeight, xSrc, ySrc, c)) return TRUE;
+  const auto [tx0, tx1, ty0, ty1] = c;
   const std::size_t rowBytes = static_cast<std::size_t>(tx1 - tx0) * sizeof(COLORREF);
   // Within one surface, copy rows in the order that never overwrites a
   // source row before it is read.
@@ -193,10 +203,9 @@ BOOL CDC::TransparentBlt(int xDest, int yDest, int nDestWidth, int nDestHeight, 
   const GdiSurface d = Surface();
   const GdiSurface s = pSrcDC->Surface();
   if (d.empty() || s.empty()) return FALSE;
-  std::int64_t tx0, tx1, ty0, ty1;
-  if (!ClipAxis(xDest, xSrc, nDestWidth, d.width, s.width, tx0, tx1) ||
-      !ClipAxis(yDest, ySrc, nDestHeight, d.height, s.height, ty0, ty1))
-    return TRUE;
+  BlitSpan c;
+  if (!ClipBlit(d, s, xDest, yDest, nDestWidth, nDestHeight, xSrc, ySrc, c)) return TRUE;
+  const auto [tx0, tx1, ty0, ty1] = c;
   const COLORREF key = crTransparent & 0x00FFFFFF;
   const std::int64_t n = tx1 - tx0;
   for (std::int64_t t = ty0; t < ty1; ++t) {

@@ -99,6 +99,15 @@ void DrawText(CDC& dc, int x, int y, const std::string& gbk, COLORREF colour) {
 }
 
 // A classic raised frame: light top-left, dark bottom-right, two pixels deep.
+// A one-pixel frame of one colour just inside r.
+void DrawFlatFrame(CDC& dc, const RECT& r, COLORREF colour) {
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  dc.FillSolidRect(r.left, r.top, w, 1, colour);
+  dc.FillSolidRect(r.left, r.bottom - 1, w, 1, colour);
+  dc.FillSolidRect(r.left, r.top, 1, h, colour);
+  dc.FillSolidRect(r.right - 1, r.top, 1, h, colour);
+}
+
 void DrawRaisedFrame(CDC& dc, const RECT& r, COLORREF outerLight, COLORREF outerDark,
                      COLORREF innerLight, COLORREF innerDark) {
   const int w = r.right - r.left, h = r.bottom - r.top;
@@ -868,19 +877,11 @@ void CDialog::PaintControls() {
         RECT face = r;
         dc.FillSolidRect(&r, CLR_3DFACE);
         if (isDefault) {
-          const int w = r.right - r.left, h = r.bottom - r.top;
-          dc.FillSolidRect(r.left, r.top, w, 1, CLR_3DDKSHADOW);
-          dc.FillSolidRect(r.left, r.bottom - 1, w, 1, CLR_3DDKSHADOW);
-          dc.FillSolidRect(r.left, r.top, 1, h, CLR_3DDKSHADOW);
-          dc.FillSolidRect(r.right - 1, r.top, 1, h, CLR_3DDKSHADOW);
+          DrawFlatFrame(dc, r, CLR_3DDKSHADOW);
           face = RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
         }
         if (pressed) {
-          const int w = face.right - face.left, h = face.bottom - face.top;
-          dc.FillSolidRect(face.left, face.top, w, 1, CLR_3DSHADOW);
-          dc.FillSolidRect(face.left, face.bottom - 1, w, 1, CLR_3DSHADOW);
-          dc.FillSolidRect(face.left, face.top, 1, h, CLR_3DSHADOW);
-          dc.FillSolidRect(face.right - 1, face.top, 1, h, CLR_3DSHADOW);
+          DrawFlatFrame(dc, face, CLR_3DSHADOW);
         } else {
           DrawRaisedFrame(dc, face, CLR_3DHILIGHT, CLR_3DDKSHADOW, CLR_3DLIGHT, CLR_3DSHADOW);
         }
