@@ -772,6 +772,9 @@ INT_PTR CDialog::DoModal() {
   DestroyLayerWindow();
   m_bInModal = false;
   if (g_modal.empty()) g_dialogFont.reset();
+  // This call opened its window: a failure of a dialog it ran (an About box
+  // that could not open) was that dialog's, not this one's.
+  g_windowError.clear();
   return m_nModalResult;
 }
 

@@ -226,6 +226,7 @@ namespace winlayer {
 // The icon resource `id` (an RT_GROUP_ICON, a whole .ico file), decoded once
 // and kept for the rest of the run; null when missing or unreadable.
 HICON LoadIconResource(UINT id);
-// True when the last failure to open a window left a reason here.
+// Why the DoModal that returned last could not open its window; empty when
+// it opened one (whatever became of the dialogs it ran in turn).
 const std::string& LastWindowError();
 }  // namespace winlayer

@@ -34,7 +34,12 @@ const RESOURCE_SET kResources = {nullptr, 0, nullptr, 0, kDialogs, 2, nullptr};
 class TestApp : public CWinApp {
  public:
   std::vector<std::string> log;
+  std::function<void()> init;  // what InitInstance runs, for AfxWinMain
   void OnAppCommand() { log.push_back("app command"); }
+  BOOL InitInstance() override {
+    if (init) init();
+    return FALSE;
+  }
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(TestApp, CWinApp)
@@ -351,6 +356,45 @@ TEST_F(DialogTest, ADialogWithoutTemplateFailsWithAReason) {
   CDialog d(12345);
   EXPECT_EQ(d.DoModal(), -1);
   EXPECT_NE(winlayer::LastWindowError().find("12345"), std::string::npos);
+}
+
+// The program fails only when its own window cannot open: a box that could
+// not open while the main window ran leaves a later normal exit alone.
+TEST_F(DialogTest, AWindowErrorBelongsToTheDialogThatFailed) {
+  struct Case {
+    const char* what;
+    UINT mainTemplate;
+    bool childFails;
+    int exitCode;
+  } const cases[] = {
+      {"main window, failed box inside", IDD_TEST, true, 0},
+      {"main window alone", IDD_TEST, false, 0},
+      {"no main window", 12345, false, 1},
+  };
+  for (const Case& c : cases) {
+    theTestApp.init = [&c] {
+      ScriptDlg main(c.mainTemplate);
+      main.script = [&c](ScriptDlg& dlg, int tick) {
+        if (tick != 1) return;
+        if (c.childFails) {
+          CDialog broken(12346);
+          EXPECT_EQ(broken.DoModal(), -1);
+          EXPECT_FALSE(winlayer::LastWindowError().empty());
+        }
+        dlg.EndDialog(IDOK);
+      };
+      main.DoModal();
+    };
+    char name[] = "drovane";
+    char* argv[] = {name, nullptr};
+    testing::internal::CaptureStderr();
+    const int code = AfxWinMain(1, argv);
+    const std::string err = testing::internal::GetCapturedStderr();
+    theTestApp.init = nullptr;
+    EXPECT_EQ(code, c.exitCode) << c.what;
+    EXPECT_EQ(err.find("cannot open a window") != std::string::npos, c.exitCode != 0)
+        << c.what << ": " << err;
+  }
 }
 
 }  // namespace
