@@ -925,12 +925,17 @@ SHORT GetKeyState(int nVirtKey) {
   auto held = [&](SDL_Scancode a, SDL_Scancode b = SDL_SCANCODE_UNKNOWN) {
     return keys[a] || (b != SDL_SCANCODE_UNKNOWN && keys[b]);
   };
+  // With NumLock off the keypad's 4, 6, 8 and 2 are arrow keys too.
+  const bool keypadArrows = (SDL_GetModState() & KMOD_NUM) == 0;
+  auto arrow = [&](SDL_Scancode key, SDL_Scancode keypad) {
+    return keys[key] || (keypadArrows && keys[keypad]);
+  };
   bool down;
   switch (nVirtKey) {
-    case VK_LEFT: down = held(SDL_SCANCODE_LEFT); break;
-    case VK_RIGHT: down = held(SDL_SCANCODE_RIGHT); break;
-    case VK_UP: down = held(SDL_SCANCODE_UP); break;
-    case VK_DOWN: down = held(SDL_SCANCODE_DOWN); break;
+    case VK_LEFT: down = arrow(SDL_SCANCODE_LEFT, SDL_SCANCODE_KP_4); break;
+    case VK_RIGHT: down = arrow(SDL_SCANCODE_RIGHT, SDL_SCANCODE_KP_6); break;
+    case VK_UP: down = arrow(SDL_SCANCODE_UP, SDL_SCANCODE_KP_8); break;
+    case VK_DOWN: down = arrow(SDL_SCANCODE_DOWN, SDL_SCANCODE_KP_2); break;
     case VK_RETURN: down = held(SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER); break;
     case VK_ESCAPE: down = held(SDL_SCANCODE_ESCAPE); break;
     case VK_SPACE: down = held(SDL_SCANCODE_SPACE); break;
