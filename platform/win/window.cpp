@@ -305,10 +305,13 @@ class Loop {
             g_queue.Invalidate(w);
             break;
           case SDL_WINDOWEVENT_MINIMIZED:
+            if (!s.minimised) g_queue.PostInput(Message{w, WM_SIZE, SIZE_MINIMIZED, 0});
             s.minimised = true;
             break;
           case SDL_WINDOWEVENT_RESTORED:
           case SDL_WINDOWEVENT_SHOWN:
+            if (s.minimised)
+              g_queue.PostInput(Message{w, WM_SIZE, SIZE_RESTORED, PointParam(s.width, s.height)});
             s.minimised = false;
             s.drawn = true;
             g_queue.Invalidate(w);
@@ -705,6 +708,7 @@ void CWnd::OnSysCommand(UINT nID, LPARAM lParam) { DefWindowProc(WM_SYSCOMMAND, 
 void CWnd::OnPaint() { Default(); }
 HCURSOR CWnd::OnQueryDragIcon() { return reinterpret_cast<HCURSOR>(Default()); }
 void CWnd::OnTimer(UINT_PTR) { Default(); }
+void CWnd::OnSize(UINT, int, int) { Default(); }
 
 CWnd* AfxGetMainWnd() {
   CWinApp* app = AfxGetApp();

@@ -61,6 +61,12 @@ struct MessageMap {
   {WM_QUERYDRAGICON, 0, [](CCmdTarget& t, WPARAM, LPARAM) -> LRESULT {                \
      return reinterpret_cast<LRESULT>(static_cast<ThisClass&>(t).OnQueryDragIcon());  \
    }},
+#define ON_WM_SIZE()                                                                 \
+  {WM_SIZE, 0, [](CCmdTarget& t, WPARAM wp, LPARAM lp) -> LRESULT {                  \
+     static_cast<ThisClass&>(t).OnSize(static_cast<UINT>(wp), static_cast<int>(lp & 0xFFFF), \
+                                       static_cast<int>((lp >> 16) & 0xFFFF));      \
+     return 0;                                                                       \
+   }},
 #define ON_WM_TIMER()                                                \
   {WM_TIMER, 0, [](CCmdTarget& t, WPARAM wp, LPARAM) -> LRESULT {    \
      static_cast<ThisClass&>(t).OnTimer(static_cast<UINT_PTR>(wp));  \
@@ -139,6 +145,9 @@ class CWnd : public CCmdTarget {
   void OnPaint();
   HCURSOR OnQueryDragIcon();
   void OnTimer(UINT_PTR nIDEvent);
+  // WM_SIZE: SIZE_MINIMIZED when the window is minimised (with an empty
+  // client), SIZE_RESTORED with the client size when it shows again.
+  void OnSize(UINT nType, int cx, int cy);
 
   // Creates the SDL window at the given client size and caption (code page
   // 936): centred over `owner`, or on the screen without one.  False with
