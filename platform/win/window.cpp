@@ -317,9 +317,15 @@ class Loop {
             g_queue.Invalidate(w);
             break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
-            // Keys held while the focus goes are released, and an open menu closes.
+            // Keys held while the focus goes are released, and an open menu closes;
+            // a button held down by Space comes up without a click.
             SDL_ResetKeyboard();
             if (s.popup) w->CloseSystemMenu();
+            if (auto* d = dynamic_cast<CDialog*>(w); d && d->m_spacePressed) {
+              d->m_spacePressed = false;
+              d->m_pressedButton = -1;
+              d->Invalidate(FALSE);
+            }
             break;
           default: break;
         }
@@ -756,6 +762,7 @@ INT_PTR CDialog::DoModal() {
   m_bEnded = false;
   m_bInModal = true;
   m_pressedButton = -1;
+  m_spacePressed = false;
   const BOOL ownerWasEnabled = owner ? owner->IsWindowEnabled() : FALSE;
   if (owner) owner->EnableWindow(FALSE);
   g_modal.push_back(this);
@@ -829,8 +836,39 @@ int CDialog::ButtonAt(int x, int y) const {
   return -1;
 }
 
+int CDialog::FocusedButton() const {
+  const DLGTEMPLATE_RES* t = AfxFindDialog(m_nIDTemplate);
+  if (!t) return -1;
+  for (int i = 0; i < t->itemCount; ++i) {
+    if (!(t->items[i].style & WS_TABSTOP)) continue;
+    return t->items[i].kind == DlgControlKind::PushButton ? i : -1;
+  }
+  return -1;
+}
+
 LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_KEYDOWN:
+      // Space presses the focused button down; its release clicks it.
+      if (wParam == VK_SPACE && m_pressedButton < 0) {
+        const int i = FocusedButton();
+        if (i >= 0) {
+          m_pressedButton = i;
+          m_spacePressed = true;
+          Invalidate(FALSE);
+        }
+      }
+      return 0;
+    case WM_KEYUP:
+      if (wParam == VK_SPACE && m_spacePressed) {
+        const int pressed = m_pressedButton;
+        m_pressedButton = -1;
+        m_spacePressed = false;
+        Invalidate(FALSE);
+        const DLGTEMPLATE_RES* t = AfxFindDialog(m_nIDTemplate);
+        SendMessage(WM_COMMAND, static_cast<WPARAM>(t->items[pressed].id & 0xFFFF), 0);
+      }
+      return 0;
     case WM_CLOSE:
       // A dialog closes as its Cancel command does.
       SendMessage(WM_COMMAND, IDCANCEL, 0);
@@ -841,7 +879,7 @@ LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_LBUTTONDOWN: {
       const int i = ButtonAt(ParamX(lParam), ParamY(lParam));
-      if (i >= 0) {
+      if (i >= 0 && !m_spacePressed) {
         m_pressedButton = i;
         Invalidate(FALSE);
       }
@@ -849,7 +887,7 @@ LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_LBUTTONUP: {
       const int pressed = m_pressedButton;
-      if (pressed < 0) return 0;
+      if (pressed < 0 || m_spacePressed) return 0;
       m_pressedButton = -1;
       Invalidate(FALSE);
       if (ButtonAt(ParamX(lParam), ParamY(lParam)) == pressed) {

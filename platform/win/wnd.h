@@ -202,13 +202,18 @@ class CDialog : public CWnd {
   friend class winlayer::Loop;
   void PaintControls();
   int ButtonAt(int x, int y) const;
+  // The push button that has the keyboard focus: the template's first tab
+  // stop, where a dialog puts the focus when it opens; -1 when that is no
+  // push button.
+  int FocusedButton() const;
 
   UINT m_nIDTemplate;
   CWnd* m_pParentWnd;
   INT_PTR m_nModalResult = -1;
   bool m_bInModal = false;
   bool m_bEnded = false;
-  int m_pressedButton = -1;  // index of the template item held down by the mouse
+  int m_pressedButton = -1;  // index of the template item held down by the mouse or Space
+  bool m_spacePressed = false;  // Space holds m_pressedButton down
 };
 
 // A drawing context on a window's client area, for one use.

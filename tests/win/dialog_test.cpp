@@ -103,16 +103,19 @@ BEGIN_MESSAGE_MAP(DerivedDlg, ScriptDlg)
   ON_WM_TIMER()
 END_MESSAGE_MAP()
 
+void PushKeyEvent(Uint32 type, SDL_Keycode sym, Uint32 windowId = 0, Uint16 mod = 0) {
+  SDL_Event e{};
+  e.type = type;
+  e.key.windowID = windowId;
+  e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.sym = sym;
+  e.key.keysym.mod = mod;
+  SDL_PushEvent(&e);
+}
+
 void PushKey(SDL_Keycode sym, Uint32 windowId = 0, Uint16 mod = 0) {
-  for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-    SDL_Event e{};
-    e.type = type;
-    e.key.windowID = windowId;
-    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.sym = sym;
-    e.key.keysym.mod = mod;
-    SDL_PushEvent(&e);
-  }
+  PushKeyEvent(SDL_KEYDOWN, sym, windowId, mod);
+  PushKeyEvent(SDL_KEYUP, sym, windowId, mod);
 }
 
 void PushMouse(Uint32 type, Uint8 button, Uint32 windowId, int x, int y) {
@@ -282,6 +285,38 @@ TEST_F(DialogTest, AButtonSendsItsCommandOnlyWhenReleasedOnIt) {
   };
   EXPECT_EQ(child.DoModal(), 4);
   EXPECT_EQ(child.log, (std::vector<std::string>{"init", "ok"}));
+}
+
+// Space presses the focused button (the first tab stop) down and its release
+// clicks it; a dialog whose focus is on no button ignores Space, and the
+// focus going away lets the button up without a click.
+TEST_F(DialogTest, SpacePressesTheFocusedButton) {
+  struct Case {
+    const char* what;
+    UINT dialog;
+    bool loseFocus;
+    std::vector<std::string> log;
+  } const cases[] = {
+      {"button", IDD_CHILD, false, {"init", "ok"}},
+      {"focus lost while held", IDD_CHILD, true, {"init"}},
+      {"no controls", IDD_TEST, false, {"init"}},
+  };
+  for (const Case& c : cases) {
+    ScriptDlg d(c.dialog);
+    std::vector<std::string> logWhileHeld;
+    d.script = [&](ScriptDlg& dlg, int tick) {
+      if (tick == 1) PushKeyEvent(SDL_KEYDOWN, SDLK_SPACE, dlg.LayerWindowId());
+      if (tick == 3) {
+        logWhileHeld = dlg.log;
+        if (c.loseFocus) PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST, dlg.LayerWindowId());
+        PushKeyEvent(SDL_KEYUP, SDLK_SPACE, dlg.LayerWindowId());
+      }
+      if (tick == 5) dlg.EndDialog(7);
+    };
+    EXPECT_EQ(d.DoModal(), 7) << c.what;
+    EXPECT_EQ(logWhileHeld, std::vector<std::string>{"init"}) << c.what;
+    EXPECT_EQ(d.log, c.log) << c.what;
+  }
 }
 
 TEST_F(DialogTest, TheSystemMenuOpensWithAltSpaceOrARightClickAndSendsItsCommand) {
