@@ -16,6 +16,7 @@
 #include "platform/win/dialog_units.h"
 #include "platform/win/icon.h"
 #include "platform/win/message_queue.h"
+#include "platform/win/move.h"
 #include "platform/win/wnd.h"
 #include "platform/win/x11_wait.h"
 
@@ -37,6 +38,7 @@ struct WindowState {
   HICON smallIcon = nullptr;
   std::unique_ptr<CMenu> sysMenu;
   std::unique_ptr<PopupMenu> popup;
+  std::unique_ptr<WindowMove> move;  // the system menu's Move, while it lasts
 };
 
 namespace {
@@ -321,6 +323,7 @@ class Loop {
             // a button held down by Space comes up without a click.
             SDL_ResetKeyboard();
             if (s.popup) w->CloseSystemMenu();
+            s.move.reset();
             if (auto* d = dynamic_cast<CDialog*>(w); d && d->m_spacePressed) {
               d->m_spacePressed = false;
               d->m_pressedButton = -1;
@@ -381,6 +384,13 @@ class Loop {
           !top->m_state->enabled)
         return;
       m.wnd = w = top;
+    }
+    if (input && w->m_state->move) {
+      if (m.message != WM_SYSCOMMAND) {
+        if (!w->m_state->move->OnInput(m.message, m.wParam)) w->m_state->move.reset();
+        return;
+      }
+      w->m_state->move.reset();  // a system command (the close button) ends the move first
     }
     if (input && w->m_state->popup) {
       if (m.message != WM_SYSCOMMAND) {
@@ -531,6 +541,7 @@ void CWnd::DestroyLayerWindow() {
   if (!m_state) return;
   g_queue.RemoveWindow(this);
   std::erase(g_windows, this);
+  m_state->move.reset();
   if (m_state->sdl) SDL_DestroyWindow(m_state->sdl);
   m_state.reset();
 }
@@ -617,6 +628,7 @@ CMenu* CWnd::GetSystemMenu(BOOL bRevert) {
   if (!m_state || !(m_state->style & WS_SYSMENU)) return nullptr;
   if (bRevert || !m_state->sysMenu) {
     m_state->sysMenu = std::make_unique<CMenu>();
+    m_state->sysMenu->AppendMenu(MF_STRING, SC_MOVE, "移动(&M)");
     m_state->sysMenu->AppendMenu(MF_STRING, SC_CLOSE, "关闭(&C)\tAlt+F4");
     if (bRevert) return nullptr;
   }
@@ -639,6 +651,8 @@ void CWnd::CloseSystemMenu() {
 
 bool CWnd::IsSystemMenuOpen() const { return m_state && m_state->popup; }
 
+bool CWnd::IsMoving() const { return m_state && m_state->move; }
+
 std::uint32_t CWnd::LayerWindowId() const { return m_state ? m_state->sdlId : 0; }
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -650,6 +664,7 @@ BOOL CWnd::EnableWindow(BOOL bEnable) {
   const BOOL wasDisabled = !m_state->enabled;
   m_state->enabled = bEnable != FALSE;
   if (!m_state->enabled && m_state->popup) CloseSystemMenu();
+  if (!m_state->enabled) m_state->move.reset();
   return wasDisabled;
 }
 
@@ -693,6 +708,10 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM) {
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {
         case SC_CLOSE: SendMessage(WM_CLOSE); break;
+        case SC_MOVE:
+          if (m_state && m_state->sdl && !m_state->move)
+            m_state->move = std::make_unique<WindowMove>(m_state->sdl);
+          break;
         case SC_KEYMENU: OpenSystemMenu(true); break;
         default: break;
       }

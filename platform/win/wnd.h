@@ -117,7 +117,8 @@ class CWnd : public CCmdTarget {
   BOOL IsIconic() const;
   HICON SetIcon(HICON hIcon, BOOL bBigIcon);
   HICON GetIcon(BOOL bBigIcon) const;
-  // The window's system menu (created with its standard item on first use);
+  // The window's system menu (created with its standard items, Move and
+  // Close, on first use);
   // bRevert TRUE restores the standard menu and returns null.  Null for a
   // window without WS_SYSMENU.
   CMenu* GetSystemMenu(BOOL bRevert);
@@ -127,10 +128,11 @@ class CWnd : public CCmdTarget {
   void GetWindowText(CString& rString) const;
   bool HasWindow() const { return m_state != nullptr; }
 
-  // The layer's own: the pixels of the client area, and whether the system
-  // menu is showing.
+  // The layer's own: the pixels of the client area, whether the system menu
+  // is showing, and whether the system menu's Move runs.
   GdiSurface ClientSurface() const;
   bool IsSystemMenuOpen() const;
+  bool IsMoving() const;
   std::uint32_t LayerWindowId() const;  // SDL's id of the window; 0 without one
 
   virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);

@@ -116,6 +116,7 @@ TEST_F(GameDlgTest, TheSystemMenuEndsWithASeparatorAndTheAboutItem) {
     UINT_PTR id;
     std::string text;
   } const expected[] = {
+      {MF_STRING, SC_MOVE, "移动(&M)"},
       {MF_STRING, SC_CLOSE, "关闭(&C)\tAlt+F4"},
       {MF_SEPARATOR, 0, ""},
       {MF_STRING, IDM_ABOUTBOX, "关于 Drovane(&A)..."},

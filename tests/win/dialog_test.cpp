@@ -329,8 +329,8 @@ TEST_F(DialogTest, TheSystemMenuOpensWithAltSpaceOrARightClickAndSendsItsCommand
   const std::vector<Case> cases = {
       {"alt+space, c", [](ScriptDlg& d) { PushKey(SDLK_SPACE, d.LayerWindowId(), KMOD_LALT); },
        {SDLK_c}, {"init", "cancel"}},
-      {"alt+space, enter", [](ScriptDlg& d) { PushKey(SDLK_SPACE, d.LayerWindowId(), KMOD_LALT); },
-       {SDLK_RETURN}, {"init", "cancel"}},
+      {"alt+space, down, enter", [](ScriptDlg& d) { PushKey(SDLK_SPACE, d.LayerWindowId(), KMOD_LALT); },
+       {SDLK_DOWN, SDLK_RETURN}, {"init", "cancel"}},
       {"right click, esc", [](ScriptDlg& d) { PushClick(SDL_BUTTON_RIGHT, d.LayerWindowId(), 30, 30); },
        {SDLK_ESCAPE}, {"init"}},
   };
@@ -353,6 +353,99 @@ TEST_F(DialogTest, TheSystemMenuOpensWithAltSpaceOrARightClickAndSendsItsCommand
     EXPECT_TRUE(closedAfter) << c.what;
     EXPECT_EQ(d.log, c.log) << c.what;
   }
+}
+
+TEST_F(DialogTest, TheStandardSystemMenuIsMoveThenClose) {
+  ScriptDlg d;
+  EXPECT_EQ(d.GetSystemMenu(FALSE), nullptr);  // no window yet
+  std::vector<std::string> texts;
+  std::vector<UINT> ids;
+  d.script = [&](ScriptDlg& dlg, int) {
+    for (const MenuItem& item : dlg.GetSystemMenu(FALSE)->Items()) {
+      texts.push_back(item.text);
+      ids.push_back(static_cast<UINT>(item.id));
+    }
+    dlg.EndDialog(1);
+  };
+  d.DoModal();
+  EXPECT_EQ(texts, (std::vector<std::string>{"移动(&M)", "关闭(&C)\tAlt+F4"}));
+  EXPECT_EQ(ids, (std::vector<UINT>{SC_MOVE, SC_CLOSE}));
+}
+
+// The system menu's Move: arrows step the window 8 pixels, Enter or a click
+// keeps it there, Esc puts it back; the key or click that ends the move does
+// nothing else, and the keys after it reach the dialog again.
+TEST_F(DialogTest, MoveFollowsTheArrowsUntilEnterAClickOrEsc) {
+  struct Case {
+    const char* what;
+    std::vector<SDL_Keycode> keys;
+    std::function<void(ScriptDlg&)> end;
+    int dx, dy;
+  };
+  auto key = [](SDL_Keycode k) { return [k](ScriptDlg& d) { PushKey(k, d.LayerWindowId()); }; };
+  const std::vector<Case> cases = {
+      {"enter keeps", {SDLK_RIGHT, SDLK_RIGHT, SDLK_RIGHT, SDLK_DOWN, SDLK_DOWN}, key(SDLK_RETURN), 24, 16},
+      {"esc puts back", {SDLK_RIGHT, SDLK_UP, SDLK_UP}, key(SDLK_ESCAPE), 0, 0},
+      {"a right click keeps", {SDLK_LEFT, SDLK_a}, [](ScriptDlg& d) {
+         PushClick(SDL_BUTTON_RIGHT, d.LayerWindowId(), 30, 30);
+       }, -8, 0},
+      {"a left click keeps", {SDLK_UP}, [](ScriptDlg& d) {
+         PushClick(SDL_BUTTON_LEFT, d.LayerWindowId(), 30, 30);
+       }, 0, -8},
+  };
+  for (const Case& c : cases) {
+    ScriptDlg d;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool movingBefore = false, movingAfter = true, menuAfter = true;
+    d.script = [&](ScriptDlg& dlg, int tick) {
+      SDL_Window* w = SDL_GetWindowFromID(dlg.LayerWindowId());
+      if (tick == 1) {
+        SDL_GetWindowPosition(w, &x0, &y0);
+        PushKey(SDLK_SPACE, dlg.LayerWindowId(), KMOD_LALT);
+        PushKey(SDLK_m, dlg.LayerWindowId());
+      }
+      if (tick == 3) {
+        movingBefore = dlg.IsMoving();
+        for (SDL_Keycode k : c.keys) PushKey(k, dlg.LayerWindowId());
+        c.end(dlg);
+      }
+      if (tick == 5) {
+        movingAfter = dlg.IsMoving();
+        menuAfter = dlg.IsSystemMenuOpen();
+        SDL_GetWindowPosition(w, &x1, &y1);
+        PushKey(SDLK_LEFT, dlg.LayerWindowId());  // the move is over: moves nothing
+        PushKey(SDLK_RETURN, dlg.LayerWindowId());
+      }
+      if (tick == 7) {
+        int x, y;
+        SDL_GetWindowPosition(w, &x, &y);
+        EXPECT_EQ(x, x1) << c.what;
+        dlg.EndDialog(1);
+      }
+    };
+    d.DoModal();
+    EXPECT_TRUE(movingBefore) << c.what;
+    EXPECT_FALSE(movingAfter) << c.what;
+    EXPECT_FALSE(menuAfter) << c.what;
+    EXPECT_EQ(x1 - x0, c.dx) << c.what;
+    EXPECT_EQ(y1 - y0, c.dy) << c.what;
+    EXPECT_EQ(d.log, (std::vector<std::string>{"init", "ok"})) << c.what;
+  }
+}
+
+// The close button during a move ends the move and closes the dialog.
+TEST_F(DialogTest, TheCloseButtonEndsAMove) {
+  ScriptDlg d;
+  d.script = [](ScriptDlg& dlg, int tick) {
+    if (tick == 1) dlg.SendMessage(WM_SYSCOMMAND, SC_MOVE);
+    if (tick == 2) {
+      EXPECT_TRUE(dlg.IsMoving());
+      PushWindowEvent(SDL_WINDOWEVENT_CLOSE, dlg.LayerWindowId());
+    }
+    if (tick == 10) dlg.EndDialog(5);
+  };
+  EXPECT_EQ(d.DoModal(), IDCANCEL);
+  EXPECT_EQ(d.log, (std::vector<std::string>{"init", "cancel"}));
 }
 
 TEST_F(DialogTest, AQuitRequestEndsTheNestedDialogThenClosesTheOuterOne) {
