@@ -11,12 +11,19 @@ position() {
     awk '/Absolute upper-left X:/{x=$4} /Absolute upper-left Y:/{y=$4} END{print x, y}'
 }
 
-# running NAME: the game's frames change (it is running, not paused).
-running() {
-  capture "$1a"
-  sleep 0.2
-  capture "$1b"
-  [ "$(px diff "$WORK/$1a.xwd" "$WORK/$1b.xwd")" -gt 0 ]
+# frames_until changing|still SECONDS: true once two captures 0.1 s apart
+# differ (the game runs) or are equal (it is paused), within SECONDS.
+frames_until() {
+  local want=$1 limit=$2 i d
+  for i in $(seq $((limit * 5))); do
+    capture f1
+    sleep 0.1
+    capture f2
+    d=$(px diff "$WORK/f1.xwd" "$WORK/f2.xwd")
+    if [ "$want" = changing ] && [ "$d" -gt 0 ]; then return 0; fi
+    if [ "$want" = still ] && [ "$d" -eq 0 ]; then return 0; fi
+  done
+  return 1
 }
 
 for wm in none refusing; do
@@ -28,36 +35,30 @@ for wm in none refusing; do
   fi
   start_game
   focus_game
-  sleep 0.2
   key Return
-  sleep 0.2
+  frames_until changing 5 || fail "($wm) Enter did not start the game"
   read -r x0 y0 < <(position)
-
-  key alt+space m
-  key Right Right Right Down Down
-  sleep 0.2
-  read -r x1 y1 < <(position)
-  key Return
-  sleep 0.2
   if [ "$wm" = none ]; then want="$((x0 + 24)) $((y0 + 16))"; else want="$x0 $y0"; fi
-  [ "$x1 $y1" = "$want" ] || fail "($wm) the window is at $x1 $y1 after the arrows, not $want"
-  running after-enter || fail "($wm) the Enter that ended the move reached the game"
 
+  # Five steps, then Enter ends the move; the next Enter pauses the game
+  # (had the first reached it, the second would resume it).
   key alt+space m
-  key Left Left
-  sleep 0.2
-  key Escape
-  sleep 0.2
+  key Right Right Right Down Down Return
+  key Return
+  frames_until still 5 || fail "($wm) the Enter that ended the move reached the game"
+  read -r x1 y1 < <(position)
+  [ "$x1 $y1" = "$want" ] || fail "($wm) the window is at $x1 $y1 after the move, not $want"
+
+  # Esc puts the window back where this move began, and does not close the game.
+  key alt+space m
+  key Left Left Escape
+  key Return
+  frames_until changing 5 || fail "($wm) the game did not resume after a cancelled move"
   read -r x2 y2 < <(position)
   [ "$x2 $y2" = "$want" ] || fail "($wm) Esc left the window at $x2 $y2, not $want"
-  kill -0 "$GAME_PID" 2>/dev/null || fail "($wm) the Esc that ended the move closed the game"
-  running after-esc || fail "($wm) the game stopped after the move"
 
-  key Return
-  sleep 0.1
-  running paused && fail "($wm) Enter does not pause the game after a move"
   key Escape
-  wait_exit 2
+  wait_exit 5
   [ "$EXIT_CODE" -eq 0 ] || fail "($wm) exit code $EXIT_CODE"
   kill -TERM "$XVFB_PID" 2>/dev/null
   wait "$XVFB_PID" 2>/dev/null
