@@ -10,6 +10,7 @@ BEGIN_MESSAGE_MAP(CGameDlg, CDialog)
   ON_WM_PAINT()
   ON_WM_QUERYDRAGICON()
   ON_WM_TIMER()
+  ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 CGameDlg::CGameDlg(CWnd* pParent)
@@ -90,6 +91,14 @@ HCURSOR CGameDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
 void CGameDlg::OnTimer(UINT_PTR nIDEvent) {
   GameTimer(static_cast<UINT>(nIDEvent));
   CDialog::OnTimer(nIDEvent);
+}
+
+// A minimised window has an empty Arena: a tick of a running game would find
+// every missile outside before it moved and never relaunch one, and the game
+// could then never end.  Minimising pauses it as Enter would; Enter resumes.
+void CGameDlg::OnSize(UINT nType, int cx, int cy) {
+  CDialog::OnSize(nType, cx, cy);
+  if (nType == SIZE_MINIMIZED && m_nState == STATE_RUNNING) EnterCommand();
 }
 
 // Enter: the game's Enter command; the main window never closes on it.

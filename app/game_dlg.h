@@ -23,8 +23,16 @@ class CGameDlg : public CDialog, private IGameHost, public CGame {
   void OnPaint();
   HCURSOR OnQueryDragIcon();
   void OnTimer(UINT_PTR nIDEvent);
+  void OnSize(UINT nType, int cx, int cy);
 
   DECLARE_MESSAGE_MAP()
+
+ protected:
+  HICON m_hIcon = nullptr;
+  CDC m_dcExplode;
+  CBitmap m_bmpExplode;
+  CDC m_dcBuffer;
+  CBitmap m_bmpBuffer;
 
  private:
   // IGameHost, on this window.
@@ -34,10 +42,4 @@ class CGameDlg : public CDialog, private IGameHost, public CGame {
   void RequestRepaint() override;
   ArrowKeys GetArrowKeys() override;
   std::unique_ptr<CDC> OpenClientDC() override;
-
-  HICON m_hIcon = nullptr;
-  CDC m_dcExplode;
-  CBitmap m_bmpExplode;
-  CDC m_dcBuffer;
-  CBitmap m_bmpBuffer;
 };

@@ -24,6 +24,7 @@ using HCURSOR = HICON;
 
 // Window messages.
 constexpr UINT WM_NULL = 0x0000;
+constexpr UINT WM_SIZE = 0x0005;
 constexpr UINT WM_PAINT = 0x000F;
 constexpr UINT WM_CLOSE = 0x0010;
 constexpr UINT WM_ICONERASEBKGND = 0x0027;
@@ -47,6 +48,10 @@ constexpr UINT WM_USER = 0x0400;
 constexpr UINT SC_MOVE = 0xF010;
 constexpr UINT SC_CLOSE = 0xF060;
 constexpr UINT SC_KEYMENU = 0xF100;
+
+// WM_SIZE's kinds: the window was minimised, or is shown at its size again.
+constexpr UINT SIZE_RESTORED = 0;
+constexpr UINT SIZE_MINIMIZED = 1;
 
 // The platform's help command.
 constexpr UINT ID_HELP = 0xE146;
@@ -85,8 +90,9 @@ constexpr COLORREF CLR_HIGHLIGHTTEXT = RGB(255, 255, 255);
 constexpr COLORREF CLR_WINDOWTEXT = RGB(0, 0, 0);
 
 // The state of a key as the ship step reads it: bit 0x80 (and the sign bit)
-// set while the key is held.  Supported keys: the arrows, Enter, Esc, Space,
-// Shift, Ctrl and Alt.
+// set while the key is held.  Supported keys: the arrows (with NumLock off
+// the keypad's 4, 6, 8 and 2 count as them), Enter, Esc, Space, Shift, Ctrl
+// and Alt.
 SHORT GetKeyState(int nVirtKey);
 // SM_CXICON / SM_CYICON (32), SM_CXSCREEN / SM_CYSCREEN (the desktop).
 int GetSystemMetrics(int nIndex);

@@ -16,6 +16,7 @@
 #include "platform/win/dialog_units.h"
 #include "platform/win/icon.h"
 #include "platform/win/message_queue.h"
+#include "platform/win/move.h"
 #include "platform/win/wnd.h"
 #include "platform/win/x11_wait.h"
 
@@ -37,6 +38,7 @@ struct WindowState {
   HICON smallIcon = nullptr;
   std::unique_ptr<CMenu> sysMenu;
   std::unique_ptr<PopupMenu> popup;
+  std::unique_ptr<WindowMove> move;  // the system menu's Move, while it lasts
 };
 
 namespace {
@@ -305,18 +307,28 @@ class Loop {
             g_queue.Invalidate(w);
             break;
           case SDL_WINDOWEVENT_MINIMIZED:
+            if (!s.minimised) g_queue.PostInput(Message{w, WM_SIZE, SIZE_MINIMIZED, 0});
             s.minimised = true;
             break;
           case SDL_WINDOWEVENT_RESTORED:
           case SDL_WINDOWEVENT_SHOWN:
+            if (s.minimised)
+              g_queue.PostInput(Message{w, WM_SIZE, SIZE_RESTORED, PointParam(s.width, s.height)});
             s.minimised = false;
             s.drawn = true;
             g_queue.Invalidate(w);
             break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
-            // Keys held while the focus goes are released, and an open menu closes.
+            // Keys held while the focus goes are released, and an open menu closes;
+            // a button held down by Space comes up without a click.
             SDL_ResetKeyboard();
             if (s.popup) w->CloseSystemMenu();
+            s.move.reset();
+            if (auto* d = dynamic_cast<CDialog*>(w); d && d->m_spacePressed) {
+              d->m_spacePressed = false;
+              d->m_pressedButton = -1;
+              d->Invalidate(FALSE);
+            }
             break;
           default: break;
         }
@@ -372,6 +384,13 @@ class Loop {
           !top->m_state->enabled)
         return;
       m.wnd = w = top;
+    }
+    if (input && w->m_state->move) {
+      if (m.message != WM_SYSCOMMAND) {
+        if (!w->m_state->move->OnInput(m.message, m.wParam)) w->m_state->move.reset();
+        return;
+      }
+      w->m_state->move.reset();  // a system command (the close button) ends the move first
     }
     if (input && w->m_state->popup) {
       if (m.message != WM_SYSCOMMAND) {
@@ -522,6 +541,7 @@ void CWnd::DestroyLayerWindow() {
   if (!m_state) return;
   g_queue.RemoveWindow(this);
   std::erase(g_windows, this);
+  m_state->move.reset();
   if (m_state->sdl) SDL_DestroyWindow(m_state->sdl);
   m_state.reset();
 }
@@ -608,6 +628,7 @@ CMenu* CWnd::GetSystemMenu(BOOL bRevert) {
   if (!m_state || !(m_state->style & WS_SYSMENU)) return nullptr;
   if (bRevert || !m_state->sysMenu) {
     m_state->sysMenu = std::make_unique<CMenu>();
+    m_state->sysMenu->AppendMenu(MF_STRING, SC_MOVE, "移动(&M)");
     m_state->sysMenu->AppendMenu(MF_STRING, SC_CLOSE, "关闭(&C)\tAlt+F4");
     if (bRevert) return nullptr;
   }
@@ -630,6 +651,8 @@ void CWnd::CloseSystemMenu() {
 
 bool CWnd::IsSystemMenuOpen() const { return m_state && m_state->popup; }
 
+bool CWnd::IsMoving() const { return m_state && m_state->move; }
+
 std::uint32_t CWnd::LayerWindowId() const { return m_state ? m_state->sdlId : 0; }
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -641,6 +664,7 @@ BOOL CWnd::EnableWindow(BOOL bEnable) {
   const BOOL wasDisabled = !m_state->enabled;
   m_state->enabled = bEnable != FALSE;
   if (!m_state->enabled && m_state->popup) CloseSystemMenu();
+  if (!m_state->enabled) m_state->move.reset();
   return wasDisabled;
 }
 
@@ -684,6 +708,10 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM) {
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {
         case SC_CLOSE: SendMessage(WM_CLOSE); break;
+        case SC_MOVE:
+          if (m_state && m_state->sdl && !m_state->move)
+            m_state->move = std::make_unique<WindowMove>(m_state->sdl);
+          break;
         case SC_KEYMENU: OpenSystemMenu(true); break;
         default: break;
       }
@@ -705,6 +733,7 @@ void CWnd::OnSysCommand(UINT nID, LPARAM lParam) { DefWindowProc(WM_SYSCOMMAND, 
 void CWnd::OnPaint() { Default(); }
 HCURSOR CWnd::OnQueryDragIcon() { return reinterpret_cast<HCURSOR>(Default()); }
 void CWnd::OnTimer(UINT_PTR) { Default(); }
+void CWnd::OnSize(UINT, int, int) { Default(); }
 
 CWnd* AfxGetMainWnd() {
   CWinApp* app = AfxGetApp();
@@ -752,6 +781,7 @@ INT_PTR CDialog::DoModal() {
   m_bEnded = false;
   m_bInModal = true;
   m_pressedButton = -1;
+  m_spacePressed = false;
   const BOOL ownerWasEnabled = owner ? owner->IsWindowEnabled() : FALSE;
   if (owner) owner->EnableWindow(FALSE);
   g_modal.push_back(this);
@@ -772,6 +802,9 @@ INT_PTR CDialog::DoModal() {
   DestroyLayerWindow();
   m_bInModal = false;
   if (g_modal.empty()) g_dialogFont.reset();
+  // This call opened its window: a failure of a dialog it ran (an About box
+  // that could not open) was that dialog's, not this one's.
+  g_windowError.clear();
   return m_nModalResult;
 }
 
@@ -822,8 +855,39 @@ int CDialog::ButtonAt(int x, int y) const {
   return -1;
 }
 
+int CDialog::FocusedButton() const {
+  const DLGTEMPLATE_RES* t = AfxFindDialog(m_nIDTemplate);
+  if (!t) return -1;
+  for (int i = 0; i < t->itemCount; ++i) {
+    if (!(t->items[i].style & WS_TABSTOP)) continue;
+    return t->items[i].kind == DlgControlKind::PushButton ? i : -1;
+  }
+  return -1;
+}
+
 LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_KEYDOWN:
+      // Space presses the focused button down; its release clicks it.
+      if (wParam == VK_SPACE && m_pressedButton < 0) {
+        const int i = FocusedButton();
+        if (i >= 0) {
+          m_pressedButton = i;
+          m_spacePressed = true;
+          Invalidate(FALSE);
+        }
+      }
+      return 0;
+    case WM_KEYUP:
+      if (wParam == VK_SPACE && m_spacePressed) {
+        const int pressed = m_pressedButton;
+        m_pressedButton = -1;
+        m_spacePressed = false;
+        Invalidate(FALSE);
+        const DLGTEMPLATE_RES* t = AfxFindDialog(m_nIDTemplate);
+        SendMessage(WM_COMMAND, static_cast<WPARAM>(t->items[pressed].id & 0xFFFF), 0);
+      }
+      return 0;
     case WM_CLOSE:
       // A dialog closes as its Cancel command does.
       SendMessage(WM_COMMAND, IDCANCEL, 0);
@@ -834,7 +898,7 @@ LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_LBUTTONDOWN: {
       const int i = ButtonAt(ParamX(lParam), ParamY(lParam));
-      if (i >= 0) {
+      if (i >= 0 && !m_spacePressed) {
         m_pressedButton = i;
         Invalidate(FALSE);
       }
@@ -842,7 +906,7 @@ LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_LBUTTONUP: {
       const int pressed = m_pressedButton;
-      if (pressed < 0) return 0;
+      if (pressed < 0 || m_spacePressed) return 0;
       m_pressedButton = -1;
       Invalidate(FALSE);
       if (ButtonAt(ParamX(lParam), ParamY(lParam)) == pressed) {
@@ -922,12 +986,17 @@ SHORT GetKeyState(int nVirtKey) {
   auto held = [&](SDL_Scancode a, SDL_Scancode b = SDL_SCANCODE_UNKNOWN) {
     return keys[a] || (b != SDL_SCANCODE_UNKNOWN && keys[b]);
   };
+  // With NumLock off the keypad's 4, 6, 8 and 2 are arrow keys too.
+  const bool keypadArrows = (SDL_GetModState() & KMOD_NUM) == 0;
+  auto arrow = [&](SDL_Scancode key, SDL_Scancode keypad) {
+    return keys[key] || (keypadArrows && keys[keypad]);
+  };
   bool down;
   switch (nVirtKey) {
-    case VK_LEFT: down = held(SDL_SCANCODE_LEFT); break;
-    case VK_RIGHT: down = held(SDL_SCANCODE_RIGHT); break;
-    case VK_UP: down = held(SDL_SCANCODE_UP); break;
-    case VK_DOWN: down = held(SDL_SCANCODE_DOWN); break;
+    case VK_LEFT: down = arrow(SDL_SCANCODE_LEFT, SDL_SCANCODE_KP_4); break;
+    case VK_RIGHT: down = arrow(SDL_SCANCODE_RIGHT, SDL_SCANCODE_KP_6); break;
+    case VK_UP: down = arrow(SDL_SCANCODE_UP, SDL_SCANCODE_KP_8); break;
+    case VK_DOWN: down = arrow(SDL_SCANCODE_DOWN, SDL_SCANCODE_KP_2); break;
     case VK_RETURN: down = held(SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER); break;
     case VK_ESCAPE: down = held(SDL_SCANCODE_ESCAPE); break;
     case VK_SPACE: down = held(SDL_SCANCODE_SPACE); break;

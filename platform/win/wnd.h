@@ -61,6 +61,12 @@ struct MessageMap {
   {WM_QUERYDRAGICON, 0, [](CCmdTarget& t, WPARAM, LPARAM) -> LRESULT {                \
      return reinterpret_cast<LRESULT>(static_cast<ThisClass&>(t).OnQueryDragIcon());  \
    }},
+#define ON_WM_SIZE()                                                                 \
+  {WM_SIZE, 0, [](CCmdTarget& t, WPARAM wp, LPARAM lp) -> LRESULT {                  \
+     static_cast<ThisClass&>(t).OnSize(static_cast<UINT>(wp), static_cast<int>(lp & 0xFFFF), \
+                                       static_cast<int>((lp >> 16) & 0xFFFF));      \
+     return 0;                                                                       \
+   }},
 #define ON_WM_TIMER()                                                \
   {WM_TIMER, 0, [](CCmdTarget& t, WPARAM wp, LPARAM) -> LRESULT {    \
      static_cast<ThisClass&>(t).OnTimer(static_cast<UINT_PTR>(wp));  \
@@ -111,7 +117,8 @@ class CWnd : public CCmdTarget {
   BOOL IsIconic() const;
   HICON SetIcon(HICON hIcon, BOOL bBigIcon);
   HICON GetIcon(BOOL bBigIcon) const;
-  // The window's system menu (created with its standard item on first use);
+  // The window's system menu (created with its standard items, Move and
+  // Close, on first use);
   // bRevert TRUE restores the standard menu and returns null.  Null for a
   // window without WS_SYSMENU.
   CMenu* GetSystemMenu(BOOL bRevert);
@@ -121,10 +128,11 @@ class CWnd : public CCmdTarget {
   void GetWindowText(CString& rString) const;
   bool HasWindow() const { return m_state != nullptr; }
 
-  // The layer's own: the pixels of the client area, and whether the system
-  // menu is showing.
+  // The layer's own: the pixels of the client area, whether the system menu
+  // is showing, and whether the system menu's Move runs.
   GdiSurface ClientSurface() const;
   bool IsSystemMenuOpen() const;
+  bool IsMoving() const;
   std::uint32_t LayerWindowId() const;  // SDL's id of the window; 0 without one
 
   virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
@@ -139,6 +147,9 @@ class CWnd : public CCmdTarget {
   void OnPaint();
   HCURSOR OnQueryDragIcon();
   void OnTimer(UINT_PTR nIDEvent);
+  // WM_SIZE: SIZE_MINIMIZED when the window is minimised (with an empty
+  // client), SIZE_RESTORED with the client size when it shows again.
+  void OnSize(UINT nType, int cx, int cy);
 
   // Creates the SDL window at the given client size and caption (code page
   // 936): centred over `owner`, or on the screen without one.  False with
@@ -193,13 +204,18 @@ class CDialog : public CWnd {
   friend class winlayer::Loop;
   void PaintControls();
   int ButtonAt(int x, int y) const;
+  // The push button that has the keyboard focus: the template's first tab
+  // stop, where a dialog puts the focus when it opens; -1 when that is no
+  // push button.
+  int FocusedButton() const;
 
   UINT m_nIDTemplate;
   CWnd* m_pParentWnd;
   INT_PTR m_nModalResult = -1;
   bool m_bInModal = false;
   bool m_bEnded = false;
-  int m_pressedButton = -1;  // index of the template item held down by the mouse
+  int m_pressedButton = -1;  // index of the template item held down by the mouse or Space
+  bool m_spacePressed = false;  // Space holds m_pressedButton down
 };
 
 // A drawing context on a window's client area, for one use.
@@ -226,6 +242,7 @@ namespace winlayer {
 // The icon resource `id` (an RT_GROUP_ICON, a whole .ico file), decoded once
 // and kept for the rest of the run; null when missing or unreadable.
 HICON LoadIconResource(UINT id);
-// True when the last failure to open a window left a reason here.
+// Why the DoModal that returned last could not open its window; empty when
+// it opened one (whatever became of the dialogs it ran in turn).
 const std::string& LastWindowError();
 }  // namespace winlayer

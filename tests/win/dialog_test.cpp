@@ -34,7 +34,12 @@ const RESOURCE_SET kResources = {nullptr, 0, nullptr, 0, kDialogs, 2, nullptr};
 class TestApp : public CWinApp {
  public:
   std::vector<std::string> log;
+  std::function<void()> init;  // what InitInstance runs, for AfxWinMain
   void OnAppCommand() { log.push_back("app command"); }
+  BOOL InitInstance() override {
+    if (init) init();
+    return FALSE;
+  }
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(TestApp, CWinApp)
@@ -98,16 +103,19 @@ BEGIN_MESSAGE_MAP(DerivedDlg, ScriptDlg)
   ON_WM_TIMER()
 END_MESSAGE_MAP()
 
+void PushKeyEvent(Uint32 type, SDL_Keycode sym, Uint32 windowId = 0, Uint16 mod = 0) {
+  SDL_Event e{};
+  e.type = type;
+  e.key.windowID = windowId;
+  e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.sym = sym;
+  e.key.keysym.mod = mod;
+  SDL_PushEvent(&e);
+}
+
 void PushKey(SDL_Keycode sym, Uint32 windowId = 0, Uint16 mod = 0) {
-  for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-    SDL_Event e{};
-    e.type = type;
-    e.key.windowID = windowId;
-    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.sym = sym;
-    e.key.keysym.mod = mod;
-    SDL_PushEvent(&e);
-  }
+  PushKeyEvent(SDL_KEYDOWN, sym, windowId, mod);
+  PushKeyEvent(SDL_KEYUP, sym, windowId, mod);
 }
 
 void PushMouse(Uint32 type, Uint8 button, Uint32 windowId, int x, int y) {
@@ -279,6 +287,38 @@ TEST_F(DialogTest, AButtonSendsItsCommandOnlyWhenReleasedOnIt) {
   EXPECT_EQ(child.log, (std::vector<std::string>{"init", "ok"}));
 }
 
+// Space presses the focused button (the first tab stop) down and its release
+// clicks it; a dialog whose focus is on no button ignores Space, and the
+// focus going away lets the button up without a click.
+TEST_F(DialogTest, SpacePressesTheFocusedButton) {
+  struct Case {
+    const char* what;
+    UINT dialog;
+    bool loseFocus;
+    std::vector<std::string> log;
+  } const cases[] = {
+      {"button", IDD_CHILD, false, {"init", "ok"}},
+      {"focus lost while held", IDD_CHILD, true, {"init"}},
+      {"no controls", IDD_TEST, false, {"init"}},
+  };
+  for (const Case& c : cases) {
+    ScriptDlg d(c.dialog);
+    std::vector<std::string> logWhileHeld;
+    d.script = [&](ScriptDlg& dlg, int tick) {
+      if (tick == 1) PushKeyEvent(SDL_KEYDOWN, SDLK_SPACE, dlg.LayerWindowId());
+      if (tick == 3) {
+        logWhileHeld = dlg.log;
+        if (c.loseFocus) PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST, dlg.LayerWindowId());
+        PushKeyEvent(SDL_KEYUP, SDLK_SPACE, dlg.LayerWindowId());
+      }
+      if (tick == 5) dlg.EndDialog(7);
+    };
+    EXPECT_EQ(d.DoModal(), 7) << c.what;
+    EXPECT_EQ(logWhileHeld, std::vector<std::string>{"init"}) << c.what;
+    EXPECT_EQ(d.log, c.log) << c.what;
+  }
+}
+
 TEST_F(DialogTest, TheSystemMenuOpensWithAltSpaceOrARightClickAndSendsItsCommand) {
   struct Case {
     const char* what;
@@ -289,8 +329,8 @@ TEST_F(DialogTest, TheSystemMenuOpensWithAltSpaceOrARightClickAndSendsItsCommand
   const std::vector<Case> cases = {
       {"alt+space, c", [](ScriptDlg& d) { PushKey(SDLK_SPACE, d.LayerWindowId(), KMOD_LALT); },
        {SDLK_c}, {"init", "cancel"}},
-      {"alt+space, enter", [](ScriptDlg& d) { PushKey(SDLK_SPACE, d.LayerWindowId(), KMOD_LALT); },
-       {SDLK_RETURN}, {"init", "cancel"}},
+      {"alt+space, down, enter", [](ScriptDlg& d) { PushKey(SDLK_SPACE, d.LayerWindowId(), KMOD_LALT); },
+       {SDLK_DOWN, SDLK_RETURN}, {"init", "cancel"}},
       {"right click, esc", [](ScriptDlg& d) { PushClick(SDL_BUTTON_RIGHT, d.LayerWindowId(), 30, 30); },
        {SDLK_ESCAPE}, {"init"}},
   };
@@ -313,6 +353,99 @@ TEST_F(DialogTest, TheSystemMenuOpensWithAltSpaceOrARightClickAndSendsItsCommand
     EXPECT_TRUE(closedAfter) << c.what;
     EXPECT_EQ(d.log, c.log) << c.what;
   }
+}
+
+TEST_F(DialogTest, TheStandardSystemMenuIsMoveThenClose) {
+  ScriptDlg d;
+  EXPECT_EQ(d.GetSystemMenu(FALSE), nullptr);  // no window yet
+  std::vector<std::string> texts;
+  std::vector<UINT> ids;
+  d.script = [&](ScriptDlg& dlg, int) {
+    for (const MenuItem& item : dlg.GetSystemMenu(FALSE)->Items()) {
+      texts.push_back(item.text);
+      ids.push_back(static_cast<UINT>(item.id));
+    }
+    dlg.EndDialog(1);
+  };
+  d.DoModal();
+  EXPECT_EQ(texts, (std::vector<std::string>{"移动(&M)", "关闭(&C)\tAlt+F4"}));
+  EXPECT_EQ(ids, (std::vector<UINT>{SC_MOVE, SC_CLOSE}));
+}
+
+// The system menu's Move: arrows step the window 8 pixels, Enter or a click
+// keeps it there, Esc puts it back; the key or click that ends the move does
+// nothing else, and the keys after it reach the dialog again.
+TEST_F(DialogTest, MoveFollowsTheArrowsUntilEnterAClickOrEsc) {
+  struct Case {
+    const char* what;
+    std::vector<SDL_Keycode> keys;
+    std::function<void(ScriptDlg&)> end;
+    int dx, dy;
+  };
+  auto key = [](SDL_Keycode k) { return [k](ScriptDlg& d) { PushKey(k, d.LayerWindowId()); }; };
+  const std::vector<Case> cases = {
+      {"enter keeps", {SDLK_RIGHT, SDLK_RIGHT, SDLK_RIGHT, SDLK_DOWN, SDLK_DOWN}, key(SDLK_RETURN), 24, 16},
+      {"esc puts back", {SDLK_RIGHT, SDLK_UP, SDLK_UP}, key(SDLK_ESCAPE), 0, 0},
+      {"a right click keeps", {SDLK_LEFT, SDLK_a}, [](ScriptDlg& d) {
+         PushClick(SDL_BUTTON_RIGHT, d.LayerWindowId(), 30, 30);
+       }, -8, 0},
+      {"a left click keeps", {SDLK_UP}, [](ScriptDlg& d) {
+         PushClick(SDL_BUTTON_LEFT, d.LayerWindowId(), 30, 30);
+       }, 0, -8},
+  };
+  for (const Case& c : cases) {
+    ScriptDlg d;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool movingBefore = false, movingAfter = true, menuAfter = true;
+    d.script = [&](ScriptDlg& dlg, int tick) {
+      SDL_Window* w = SDL_GetWindowFromID(dlg.LayerWindowId());
+      if (tick == 1) {
+        SDL_GetWindowPosition(w, &x0, &y0);
+        PushKey(SDLK_SPACE, dlg.LayerWindowId(), KMOD_LALT);
+        PushKey(SDLK_m, dlg.LayerWindowId());
+      }
+      if (tick == 3) {
+        movingBefore = dlg.IsMoving();
+        for (SDL_Keycode k : c.keys) PushKey(k, dlg.LayerWindowId());
+        c.end(dlg);
+      }
+      if (tick == 5) {
+        movingAfter = dlg.IsMoving();
+        menuAfter = dlg.IsSystemMenuOpen();
+        SDL_GetWindowPosition(w, &x1, &y1);
+        PushKey(SDLK_LEFT, dlg.LayerWindowId());  // the move is over: moves nothing
+        PushKey(SDLK_RETURN, dlg.LayerWindowId());
+      }
+      if (tick == 7) {
+        int x, y;
+        SDL_GetWindowPosition(w, &x, &y);
+        EXPECT_EQ(x, x1) << c.what;
+        dlg.EndDialog(1);
+      }
+    };
+    d.DoModal();
+    EXPECT_TRUE(movingBefore) << c.what;
+    EXPECT_FALSE(movingAfter) << c.what;
+    EXPECT_FALSE(menuAfter) << c.what;
+    EXPECT_EQ(x1 - x0, c.dx) << c.what;
+    EXPECT_EQ(y1 - y0, c.dy) << c.what;
+    EXPECT_EQ(d.log, (std::vector<std::string>{"init", "ok"})) << c.what;
+  }
+}
+
+// The close button during a move ends the move and closes the dialog.
+TEST_F(DialogTest, TheCloseButtonEndsAMove) {
+  ScriptDlg d;
+  d.script = [](ScriptDlg& dlg, int tick) {
+    if (tick == 1) dlg.SendMessage(WM_SYSCOMMAND, SC_MOVE);
+    if (tick == 2) {
+      EXPECT_TRUE(dlg.IsMoving());
+      PushWindowEvent(SDL_WINDOWEVENT_CLOSE, dlg.LayerWindowId());
+    }
+    if (tick == 10) dlg.EndDialog(5);
+  };
+  EXPECT_EQ(d.DoModal(), IDCANCEL);
+  EXPECT_EQ(d.log, (std::vector<std::string>{"init", "cancel"}));
 }
 
 TEST_F(DialogTest, AQuitRequestEndsTheNestedDialogThenClosesTheOuterOne) {
@@ -351,6 +484,45 @@ TEST_F(DialogTest, ADialogWithoutTemplateFailsWithAReason) {
   CDialog d(12345);
   EXPECT_EQ(d.DoModal(), -1);
   EXPECT_NE(winlayer::LastWindowError().find("12345"), std::string::npos);
+}
+
+// The program fails only when its own window cannot open: a box that could
+// not open while the main window ran leaves a later normal exit alone.
+TEST_F(DialogTest, AWindowErrorBelongsToTheDialogThatFailed) {
+  struct Case {
+    const char* what;
+    UINT mainTemplate;
+    bool childFails;
+    int exitCode;
+  } const cases[] = {
+      {"main window, failed box inside", IDD_TEST, true, 0},
+      {"main window alone", IDD_TEST, false, 0},
+      {"no main window", 12345, false, 1},
+  };
+  for (const Case& c : cases) {
+    theTestApp.init = [&c] {
+      ScriptDlg main(c.mainTemplate);
+      main.script = [&c](ScriptDlg& dlg, int tick) {
+        if (tick != 1) return;
+        if (c.childFails) {
+          CDialog broken(12346);
+          EXPECT_EQ(broken.DoModal(), -1);
+          EXPECT_FALSE(winlayer::LastWindowError().empty());
+        }
+        dlg.EndDialog(IDOK);
+      };
+      main.DoModal();
+    };
+    char name[] = "drovane";
+    char* argv[] = {name, nullptr};
+    testing::internal::CaptureStderr();
+    const int code = AfxWinMain(1, argv);
+    const std::string err = testing::internal::GetCapturedStderr();
+    theTestApp.init = nullptr;
+    EXPECT_EQ(code, c.exitCode) << c.what;
+    EXPECT_EQ(err.find("cannot open a window") != std::string::npos, c.exitCode != 0)
+        << c.what << ": " << err;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,53 @@
+#include "platform/win/move.h"
+
+#include <SDL.h>
+
+namespace winlayer {
+
+WindowMove::WindowMove(SDL_Window* window) : m_window(window) {
+  SDL_GetWindowPosition(m_window, &m_originX, &m_originY);
+  m_x = m_originX;
+  m_y = m_originY;
+  // The four-headed arrow while the move lasts, where the desktop has one.
+  m_cursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_SIZEALL);
+  if (m_cursor) SDL_SetCursor(m_cursor);
+}
+
+WindowMove::~WindowMove() {
+  if (!m_cursor) return;
+  SDL_SetCursor(SDL_GetDefaultCursor());
+  SDL_FreeCursor(m_cursor);
+}
+
+// The steps are counted from where the window was last asked to be, not
+// read back: a window manager that refuses a move (or makes it later) leaves
+// the window where it is, and Esc asks for the start again.
+void WindowMove::MoveTo(int x, int y) {
+  m_x = x;
+  m_y = y;
+  SDL_SetWindowPosition(m_window, x, y);
+}
+
+bool WindowMove::OnInput(UINT message, WPARAM wParam) {
+  switch (message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      switch (static_cast<int>(wParam)) {
+        case VK_LEFT: MoveTo(m_x - kStep, m_y); return true;
+        case VK_RIGHT: MoveTo(m_x + kStep, m_y); return true;
+        case VK_UP: MoveTo(m_x, m_y - kStep); return true;
+        case VK_DOWN: MoveTo(m_x, m_y + kStep); return true;
+        case VK_RETURN: return false;
+        case VK_ESCAPE:
+          if (m_x != m_originX || m_y != m_originY) MoveTo(m_originX, m_originY);
+          return false;
+        default: return true;
+      }
+    // A click ends the move on its release, which it takes with it.
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP: return false;
+    default: return true;
+  }
+}
+
+}  // namespace winlayer

@@ -1,0 +1,262 @@
+// The main window's own behaviour: its system menu, the About command, the
+// minimised paint and minimising a running game.  Real SDL windows on SDL's
+// dummy video driver, driven by a script on a timer of the dialog's own.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/game_dlg.h"
+#include "platform/gdi/resources.h"
+#include "platform/win/app.h"
+#include "platform/win/icon.h"
+#include "res/embedded.h"
+#include "res/resource.h"
+
+namespace {
+
+constexpr UINT_PTR kScriptTimer = 77;
+constexpr int kMaxTicks = 500;  // a script that never ends its dialog fails, not hangs
+constexpr COLORREF kMarker = RGB(1, 2, 3);
+
+// CGameDlg with a script run every 10 ms, and a look at its back buffer.
+class ScriptedGameDlg : public CGameDlg {
+ public:
+  std::function<void(ScriptedGameDlg&, int tick)> script;
+  GdiSurface Buffer() { return m_dcBuffer.Surface(); }
+  HICON Icon() const { return m_hIcon; }
+
+ protected:
+  BOOL OnInitDialog() override {
+    const BOOL result = CGameDlg::OnInitDialog();
+    SetTimer(kScriptTimer, 10);
+    return result;
+  }
+  void OnTimer(UINT_PTR id) {
+    if (id != kScriptTimer) {
+      CGameDlg::OnTimer(id);
+      return;
+    }
+    const int tick = ++m_ticks;
+    if (tick > kMaxTicks) {
+      ADD_FAILURE() << "the script did not end the dialog";
+      EndDialog(-2);
+      return;
+    }
+    if (script) script(*this, tick);
+  }
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  int m_ticks = 0;
+};
+BEGIN_MESSAGE_MAP(ScriptedGameDlg, CGameDlg)
+  ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+void PushKey(SDL_Keycode sym, Uint32 windowId) {
+  for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.windowID = windowId;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = sym;
+    SDL_PushEvent(&e);
+  }
+}
+
+void PushWindowEvent(Uint8 event, Uint32 windowId) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = event;
+  e.window.windowID = windowId;
+  SDL_PushEvent(&e);
+}
+
+// The SDL window with this (UTF-8) title, if one is open.
+SDL_Window* WindowTitled(const char8_t* title) {
+  for (Uint32 id = 1; id < 1000; ++id) {
+    SDL_Window* w = SDL_GetWindowFromID(id);
+    if (w && std::string(SDL_GetWindowTitle(w)) == reinterpret_cast<const char*>(title)) return w;
+  }
+  return nullptr;
+}
+
+std::vector<COLORREF> Pixels(const GdiSurface& s) {
+  std::vector<COLORREF> out;
+  for (int y = 0; y < s.height; ++y)
+    out.insert(out.end(), s.pixels + y * s.stride, s.pixels + y * s.stride + s.width);
+  return out;
+}
+
+class GameDlgTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    DrovaneInstallResources();
+    std::string error;
+    ASSERT_TRUE(winlayer::StartVideo(error)) << error;
+  }
+  static void TearDownTestSuite() { winlayer::StopVideo(); }
+};
+
+TEST_F(GameDlgTest, TheSystemMenuEndsWithASeparatorAndTheAboutItem) {
+  ScriptedGameDlg dlg;
+  std::vector<MenuItem> items;
+  dlg.script = [&](ScriptedGameDlg& d, int) {
+    items = d.GetSystemMenu(FALSE)->Items();
+    d.EndDialog(IDOK);
+  };
+  dlg.DoModal();
+  struct Expected {
+    UINT flags;
+    UINT_PTR id;
+    std::string text;
+  } const expected[] = {
+      {MF_STRING, SC_MOVE, "移动(&M)"},
+      {MF_STRING, SC_CLOSE, "关闭(&C)\tAlt+F4"},
+      {MF_SEPARATOR, 0, ""},
+      {MF_STRING, IDM_ABOUTBOX, "关于 Drovane(&A)..."},
+  };
+  ASSERT_EQ(items.size(), std::size(expected));
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    EXPECT_EQ(items[i].flags, expected[i].flags) << i;
+    EXPECT_EQ(items[i].id, expected[i].id) << i;
+    EXPECT_EQ(items[i].text, expected[i].text) << i;
+  }
+}
+
+// The About box opens for every command that is IDM_ABOUTBOX but for its low
+// four bits, and the game goes on behind it.
+TEST_F(GameDlgTest, AboutCommandsOpenTheAboutBoxWhateverTheirLowFourBits) {
+  struct Case {
+    UINT command;
+    bool opens;
+  } const cases[] = {
+      {IDM_ABOUTBOX, true},
+      {IDM_ABOUTBOX | 0x3, true},
+      {IDM_ABOUTBOX | 0xF, true},
+      {IDM_ABOUTBOX + 0x10, false},
+  };
+  for (const Case& c : cases) {
+    ScriptedGameDlg dlg;
+    bool aboutSeen = false, disabledBehind = false;
+    double liveBefore = 0, liveBehind = 0;
+    dlg.script = [&](ScriptedGameDlg& d, int tick) {
+      if (tick == 1) d.SendMessage(WM_COMMAND, IDOK);  // start a game
+      if (tick == 3) {
+        liveBefore = d.m_dLiveTime;
+        d.SendMessage(WM_SYSCOMMAND, c.command);  // runs the About box's loop, if any
+      }
+      if (tick == 12) {  // with the box open, these ticks come from its loop
+        SDL_Window* about = WindowTitled(u8"关于 Drovane");
+        aboutSeen = about != nullptr;
+        disabledBehind = !d.IsWindowEnabled();
+        liveBehind = d.m_dLiveTime;
+        if (about) PushKey(SDLK_ESCAPE, SDL_GetWindowID(about));
+      }
+      if (tick == 16) d.EndDialog(IDOK);
+    };
+    dlg.DoModal();
+    EXPECT_EQ(aboutSeen, c.opens) << std::hex << c.command;
+    EXPECT_EQ(disabledBehind, c.opens) << std::hex << c.command;
+    EXPECT_GT(liveBehind, liveBefore) << std::hex << c.command;
+    EXPECT_EQ(WindowTitled(u8"关于 Drovane"), nullptr);
+  }
+}
+
+// Minimised, the paint draws the icon centred on the empty client (so its
+// lower right part lands at the top-left of the pixels), then renders the
+// frame into the back buffer all the same.
+TEST_F(GameDlgTest, AMinimisedPaintDrawsTheIconAndStillRendersTheFrame) {
+  ScriptedGameDlg dlg;
+  std::vector<COLORREF> expectedClient, client;
+  int bufferPixelsRendered = -1;
+  bool iconic = false;
+  dlg.script = [&](ScriptedGameDlg& d, int tick) {
+    if (tick == 1) {
+      const GdiSurface s = d.ClientSurface();
+      expectedClient = Pixels(s);
+      const int x = (0 - GetSystemMetrics(SM_CXICON) + 1) / 2;
+      const int y = (0 - GetSystemMetrics(SM_CYICON) + 1) / 2;
+      winlayer::DrawIconImage(*d.Icon()->Best(32, 32), expectedClient.data(), s.width, s.height, s.width,
+                    x, y);
+      const GdiSurface b = d.Buffer();
+      for (int row = 0; row < b.height; ++row)
+        std::fill_n(b.pixels + row * b.stride, b.width, kMarker);
+      PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED, d.LayerWindowId());
+    }
+    if (tick == 3) {
+      iconic = d.IsIconic();
+      d.InvalidateRect(nullptr, FALSE);
+    }
+    if (tick == 5) {
+      client = Pixels(d.ClientSurface());
+      const std::vector<COLORREF> buffer = Pixels(d.Buffer());
+      bufferPixelsRendered =
+          static_cast<int>(std::count_if(buffer.begin(), buffer.end(),
+                                         [](COLORREF p) { return p != kMarker; }));
+      d.EndDialog(IDOK);
+    }
+  };
+  dlg.DoModal();
+  EXPECT_TRUE(iconic);
+  EXPECT_TRUE(client == expectedClient) << "the icon is not where a minimised paint puts it";
+  // The title screen's stars and texts over the marker (the empty client
+  // clears nothing).
+  EXPECT_GT(bufferPixelsRendered, 50);
+}
+
+// Minimising pauses a running game exactly as Enter would, and leaves every
+// other state alone; restoring does not resume it, Enter does.
+TEST_F(GameDlgTest, MinimisingPausesARunningGameAsEnterWould) {
+  struct Case {
+    const char* what;
+    int enters;  // Enter commands from the title before minimising
+    int stateAfter;
+  } const cases[] = {
+      {"title", 0, STATE_TITLE},
+      {"running", 1, STATE_PAUSED},
+      {"paused", 2, STATE_PAUSED},
+  };
+  for (const Case& c : cases) {
+    ScriptedGameDlg dlg;
+    int stateMinimised = 99, stateRestored = 99, stateResumed = 99;
+    double liveMinimised = -1, liveLater = -1, liveResumed = -1;
+    dlg.script = [&](ScriptedGameDlg& d, int tick) {
+      if (tick == 1)
+        for (int i = 0; i < c.enters; ++i) d.SendMessage(WM_COMMAND, IDOK);
+      if (tick == 6) PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED, d.LayerWindowId());
+      if (tick == 7) {
+        stateMinimised = d.m_nState;
+        liveMinimised = d.m_dLiveTime;
+      }
+      if (tick == 15) {  // 80 ms minimised: no tick ran
+        liveLater = d.m_dLiveTime;
+        PushWindowEvent(SDL_WINDOWEVENT_RESTORED, d.LayerWindowId());
+      }
+      if (tick == 17) {
+        stateRestored = d.m_nState;
+        PushKey(SDLK_RETURN, d.LayerWindowId());
+      }
+      if (tick == 30) {
+        stateResumed = d.m_nState;
+        liveResumed = d.m_dLiveTime;
+        d.EndDialog(IDOK);
+      }
+    };
+    dlg.DoModal();
+    EXPECT_EQ(stateMinimised, c.stateAfter) << c.what;
+    EXPECT_EQ(stateRestored, c.stateAfter) << c.what;
+    EXPECT_EQ(liveLater, liveMinimised) << c.what;
+    if (c.stateAfter == STATE_PAUSED) {
+      EXPECT_EQ(stateResumed, STATE_RUNNING) << c.what;
+      EXPECT_GT(liveResumed, liveLater) << c.what;
+    }
+  }
+}
+
+}  // namespace
