@@ -117,13 +117,10 @@ void LoadUserMappings() {
                  path.c_str());
     return;
   }
-  const int added = SDL_GameControllerAddMappingsFromFile(path.c_str());
-  if (added < 0) {
+  // SDL takes the lines for this platform (with "platform:Linux,") and
+  // skips the others.
+  if (SDL_GameControllerAddMappingsFromFile(path.c_str()) < 0)
     std::fprintf(stderr, "controllers: %s: %s\n", path.c_str(), SDL_GetError());
-  } else if (added == 0 && st.st_size > 0) {
-    std::fprintf(stderr, "controllers: %s: no mapping in it is usable on %s\n", path.c_str(),
-                 SDL_GetPlatform());
-  }
 }
 
 }  // namespace
