@@ -45,7 +45,7 @@ int PadDirections::VirtualKey(Dir d) {
 
 namespace {
 
-constexpr Duration kPollWhileOpen = 10 * kNanosPerMs;
+constexpr Duration kPollWhileOpen = 16 * kNanosPerMs;
 constexpr Duration kPollForPlugging = 100 * kNanosPerMs;
 
 struct Pad {

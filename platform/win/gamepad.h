@@ -74,7 +74,7 @@ int GamepadCount();
 // starts the controllers on its first call (after the first frame, so their
 // set-up never delays it) and returns how long the loop may sleep.  SDL
 // reads controllers only when the loop looks at its events, so the sleep is
-// cut to 10 ms while a controller is open and to 100 ms otherwise (to notice
+// cut to 16 ms while a controller is open and to 100 ms otherwise (to notice
 // one plugged in).
 std::optional<Duration> GamepadsBeforeSleep(std::optional<Duration> wait);
 
