@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/win/app.h"
+#include "platform/win/gamepad.h"
 
 namespace {
 CWinApp* g_app = nullptr;
@@ -69,6 +70,7 @@ bool StartVideo(std::string& error) {
 }
 
 void StopVideo() {
+  StopGamepads();
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_Quit();
 }
 

@@ -92,7 +92,8 @@ constexpr COLORREF CLR_WINDOWTEXT = RGB(0, 0, 0);
 // The state of a key as the ship step reads it: bit 0x80 (and the sign bit)
 // set while the key is held.  Supported keys: the arrows (with NumLock off
 // the keypad's 4, 6, 8 and 2 count as them), Enter, Esc, Space, Shift, Ctrl
-// and Alt.
+// and Alt.  An arrow also reads as held while a game controller holds that
+// direction.
 SHORT GetKeyState(int nVirtKey);
 // SM_CXICON / SM_CYICON (32), SM_CXSCREEN / SM_CYSCREEN (the desktop).
 int GetSystemMetrics(int nIndex);

@@ -14,6 +14,7 @@
 #include "platform/gdi/resources.h"
 #include "platform/win/app.h"
 #include "platform/win/dialog_units.h"
+#include "platform/win/gamepad.h"
 #include "platform/win/icon.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/move.h"
@@ -322,6 +323,7 @@ class Loop {
             // Keys held while the focus goes are released, and an open menu closes;
             // a button held down by Space comes up without a click.
             SDL_ResetKeyboard();
+            ReleaseGamepadDirections();
             if (s.popup) w->CloseSystemMenu();
             s.move.reset();
             if (auto* d = dynamic_cast<CDialog*>(w); d && d->m_spacePressed) {
@@ -334,8 +336,23 @@ class Loop {
         }
         break;
       }
+      case SDL_CONTROLLERAXISMOTION:
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+      case SDL_CONTROLLERDEVICEADDED:
+      case SDL_CONTROLLERDEVICEREMOVED:
+      case SDL_CONTROLLERDEVICEREMAPPED: HandleGamepadEvent(e, PostPadKey); break;
       default: break;
     }
+  }
+
+  // A controller's key goes to the window that takes input: the innermost
+  // modal dialog.
+  static void PostPadKey(const PadKey& k) {
+    CWnd* w = TopModal();
+    if (!w || !w->m_state) return;
+    if (k.closesOnly && !w->m_state->popup && w == g_modal.front()) return;
+    g_queue.PostInput(Message{w, k.down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(k.vk), 1});
   }
 
   static void Popup(CWnd* w, const Message& m) {
@@ -447,7 +464,7 @@ class Loop {
         PresentAll();
         continue;
       }
-      const auto wait = g_queue.WaitTime(now);
+      const auto wait = GamepadsBeforeSleep(g_queue.WaitTime(now));
       if (X11PrepareWait(dlg->m_state ? dlg->m_state->sdl : nullptr)) {
         X11Wait(wait ? *wait : -1);
         continue;
@@ -1010,6 +1027,7 @@ SHORT GetKeyState(int nVirtKey) {
 #endif
       return 0;
   }
+  if (!down) down = GamepadHolds(nVirtKey);
   return down ? static_cast<SHORT>(0xFF80) : 0;
 }
 

@@ -1,0 +1,227 @@
+// Game controllers: opening and closing them as they come and go, their
+// directions, and their buttons as keys.
+#include "platform/win/gamepad.h"
+
+#include <SDL.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/win/scripted_pad.h"
+
+namespace winlayer {
+
+// ---------------------------------------------------------------------------
+// Directions
+
+void PadDirections::Release() {
+  for (bool& b : m_dpad) b = false;
+  for (bool& b : m_stick) b = false;
+}
+
+void PadDirections::SetStick(Dir negative, Dir positive, int value) {
+  auto holds = [](bool held, int push) { return push >= (held ? kStickRelease : kStickPress); };
+  m_stick[negative] = holds(m_stick[negative], -value);
+  m_stick[positive] = holds(m_stick[positive], value);
+}
+
+int PadDirections::VirtualKey(Dir d) {
+  switch (d) {
+    case kLeft: return VK_LEFT;
+    case kRight: return VK_RIGHT;
+    case kUp: return VK_UP;
+    case kDown: return VK_DOWN;
+    default: return 0;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The open controllers
+
+namespace {
+
+constexpr Duration kPollWhileOpen = 16 * kNanosPerMs;
+constexpr Duration kPollForPlugging = 100 * kNanosPerMs;
+
+struct Pad {
+  SDL_JoystickID id;
+  SDL_GameController* controller;
+  PadDirections directions;
+};
+
+bool g_tried = false;    // StartGamepads ran (successfully or not)
+bool g_started = false;  // SDL's controller support is running
+std::vector<Pad> g_pads;
+
+Pad* FindPad(SDL_JoystickID id) {
+  for (Pad& p : g_pads)
+    if (p.id == id) return &p;
+  return nullptr;
+}
+
+void OpenPad(int deviceIndex) {
+  if (deviceIndex < 0 || deviceIndex >= SDL_NumJoysticks()) return;
+  if (FindPad(SDL_JoystickGetDeviceInstanceID(deviceIndex))) return;
+  if (!SDL_IsGameController(deviceIndex)) return;
+  SDL_GameController* c = SDL_GameControllerOpen(deviceIndex);
+  if (!c) return;
+  const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+  if (FindPad(id)) {
+    SDL_GameControllerClose(c);  // the index moved on to one already open
+    return;
+  }
+  g_pads.push_back(Pad{id, c, {}});
+}
+
+void ClosePad(SDL_JoystickID id) {
+  for (auto it = g_pads.begin(); it != g_pads.end(); ++it) {
+    if (it->id != id) continue;
+    SDL_GameControllerClose(it->controller);
+    g_pads.erase(it);
+    return;
+  }
+}
+
+// The user's own mappings, for controllers SDL does not know or maps badly.
+// SDL_GAMECONTROLLERCONFIG, which SDL reads itself, wins over them.
+std::string UserMappingsPath() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  std::string base;
+  if (xdg && xdg[0] == '/') {
+    base = xdg;
+  } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
+    base = std::string(home) + "/.config";
+  } else {
+    return {};
+  }
+  return base + "/drovane/gamecontrollerdb.txt";
+}
+
+void LoadUserMappings() {
+  const std::string path = UserMappingsPath();
+  if (path.empty()) return;
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    if (errno != ENOENT && errno != ENOTDIR)
+      std::fprintf(stderr, "controllers: %s: %s\n", path.c_str(), std::strerror(errno));
+    return;
+  }
+  // Only a regular file: reading a FIFO or a device could block for ever.
+  if (!S_ISREG(st.st_mode)) {
+    std::fprintf(stderr, "controllers: %s: not a regular file; its mappings are not used\n",
+                 path.c_str());
+    return;
+  }
+  // SDL takes the lines for this platform (with "platform:Linux,") and
+  // skips the others.
+  if (SDL_GameControllerAddMappingsFromFile(path.c_str()) < 0)
+    std::fprintf(stderr, "controllers: %s: %s\n", path.c_str(), SDL_GetError());
+}
+
+}  // namespace
+
+void StartGamepads() {
+  if (g_tried) return;
+  g_tried = true;
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+    std::fprintf(stderr, "controllers: not available (%s); the keyboard still plays\n",
+                 SDL_GetError());
+    return;
+  }
+  g_started = true;
+  LoadUserMappings();
+  // SDL also announces these with SDL_CONTROLLERDEVICEADDED; opening is
+  // by instance, so a controller is opened once.
+  for (int i = 0; i < SDL_NumJoysticks(); ++i) OpenPad(i);
+  StartScriptedPad();
+}
+
+void StopGamepads() {
+  if (g_started) {
+    StopScriptedPad();
+    for (Pad& p : g_pads) SDL_GameControllerClose(p.controller);
+    g_pads.clear();
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  }
+  g_started = false;
+  g_tried = false;
+}
+
+bool HandleGamepadEvent(const SDL_Event& e, PadKeySink post) {
+  switch (e.type) {
+    case SDL_CONTROLLERDEVICEADDED:
+      if (g_started) OpenPad(e.cdevice.which);
+      return true;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      ClosePad(e.cdevice.which);
+      return true;
+    case SDL_CONTROLLERDEVICEREMAPPED:
+      // Its buttons mean something else now: nothing it held is held.
+      if (Pad* p = FindPad(e.cdevice.which)) p->directions.Release();
+      return true;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERAXISMOTION: break;
+    default: return false;
+  }
+  const SDL_JoystickID id = e.type == SDL_CONTROLLERAXISMOTION ? e.caxis.which : e.cbutton.which;
+  Pad* pad = FindPad(id);
+  if (!pad) return true;
+  PadDirections& dirs = pad->directions;
+  const PadDirections before = dirs;
+  if (e.type == SDL_CONTROLLERAXISMOTION) {
+    if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) dirs.SetStickX(e.caxis.value);
+    if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) dirs.SetStickY(e.caxis.value);
+  } else {
+    const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+    switch (e.cbutton.button) {
+      case SDL_CONTROLLER_BUTTON_DPAD_LEFT: dirs.SetDpad(PadDirections::kLeft, down); break;
+      case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: dirs.SetDpad(PadDirections::kRight, down); break;
+      case SDL_CONTROLLER_BUTTON_DPAD_UP: dirs.SetDpad(PadDirections::kUp, down); break;
+      case SDL_CONTROLLER_BUTTON_DPAD_DOWN: dirs.SetDpad(PadDirections::kDown, down); break;
+      case SDL_CONTROLLER_BUTTON_A:
+      case SDL_CONTROLLER_BUTTON_START: post(PadKey{VK_RETURN, down, false}); break;
+      case SDL_CONTROLLER_BUTTON_BACK: post(PadKey{VK_ESCAPE, down, false}); break;
+      case SDL_CONTROLLER_BUTTON_B: post(PadKey{VK_ESCAPE, down, true}); break;
+      default: break;
+    }
+  }
+  for (int d = 0; d < PadDirections::kCount; ++d) {
+    const auto dir = static_cast<PadDirections::Dir>(d);
+    if (dirs.Held(dir) != before.Held(dir))
+      post(PadKey{PadDirections::VirtualKey(dir), dirs.Held(dir), false});
+  }
+  return true;
+}
+
+bool GamepadHolds(int vk) {
+  for (int d = 0; d < PadDirections::kCount; ++d) {
+    const auto dir = static_cast<PadDirections::Dir>(d);
+    if (PadDirections::VirtualKey(dir) != vk) continue;
+    for (const Pad& p : g_pads)
+      if (p.directions.Held(dir)) return true;
+  }
+  return false;
+}
+
+void ReleaseGamepadDirections() {
+  for (Pad& p : g_pads) p.directions.Release();
+}
+
+int GamepadCount() { return static_cast<int>(g_pads.size()); }
+
+std::optional<Duration> GamepadsBeforeSleep(std::optional<Duration> wait) {
+  StartGamepads();
+  if (!g_started) return wait;
+  PollScriptedPad();
+  const Duration poll = g_pads.empty() && !ScriptedPadActive() ? kPollForPlugging : kPollWhileOpen;
+  if (!wait || *wait > poll) return poll;
+  return wait;
+}
+
+}  // namespace winlayer

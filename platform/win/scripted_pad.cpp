@@ -1,0 +1,177 @@
+// The scripted virtual controller of the end-to-end tests.
+#include "platform/win/scripted_pad.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+namespace winlayer {
+namespace {
+
+constexpr std::size_t kMaxLine = 256;
+
+int g_fd = -1;
+std::string g_pending;      // the start of a line not yet ended
+bool g_overlong = false;    // the pending line is being skipped as too long
+SDL_Joystick* g_joystick = nullptr;  // the attached virtual controller
+
+int DeviceIndexOf(SDL_Joystick* j) {
+  const SDL_JoystickID id = SDL_JoystickInstanceID(j);
+  for (int i = 0; i < SDL_NumJoysticks(); ++i)
+    if (SDL_JoystickGetDeviceInstanceID(i) == id) return i;
+  return -1;
+}
+
+bool Unplug(std::string& error) {
+  if (!g_joystick) {
+    error = "no virtual controller is plugged in";
+    return false;
+  }
+  const int index = DeviceIndexOf(g_joystick);
+  SDL_JoystickClose(g_joystick);
+  g_joystick = nullptr;
+  if (index >= 0) SDL_JoystickDetachVirtual(index);
+  return true;
+}
+
+void RunLine(const std::string& line) {
+  std::string error;
+  if (!RunPadCommand(line, error)) std::fprintf(stderr, "DROVANE_TEST_PAD: %s\n", error.c_str());
+  // SDL reports a virtual controller's state as it finds it at its next
+  // update: a press and a release before it would make no event at all.
+  // One update after every command makes each command its own event.
+  SDL_JoystickUpdate();
+}
+
+}  // namespace
+
+bool RunPadCommand(const std::string& line, std::string& error) {
+  std::istringstream in(line);
+  std::string verb, name, extra;
+  in >> verb;
+  if (verb.empty() || verb[0] == '#') return true;
+  if (verb == "plug" || verb == "unplug") {
+    if (in >> extra) {
+      error = "'" + verb + "' takes nothing after it";
+      return false;
+    }
+    if (verb == "unplug") return Unplug(error);
+    if (g_joystick) {
+      error = "a virtual controller is plugged in already";
+      return false;
+    }
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER,
+                                                SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+    if (index < 0 || !(g_joystick = SDL_JoystickOpen(index))) {
+      error = std::string("cannot attach a virtual controller: ") + SDL_GetError();
+      if (index >= 0) SDL_JoystickDetachVirtual(index);
+      return false;
+    }
+    return true;
+  }
+  if (verb == "press" || verb == "release") {
+    if (!(in >> name) || (in >> extra)) {
+      error = "'" + verb + "' takes one button name";
+      return false;
+    }
+    const SDL_GameControllerButton b = SDL_GameControllerGetButtonFromString(name.c_str());
+    if (b == SDL_CONTROLLER_BUTTON_INVALID) {
+      error = "no button called '" + name + "'";
+      return false;
+    }
+    if (!g_joystick) {
+      error = "no virtual controller is plugged in";
+      return false;
+    }
+    // The virtual controller's buttons are numbered as SDL's controller buttons.
+    SDL_JoystickSetVirtualButton(g_joystick, b, verb == "press" ? SDL_PRESSED : SDL_RELEASED);
+    return true;
+  }
+  if (verb == "axis") {
+    std::string value;
+    if (!(in >> name >> value) || (in >> extra)) {
+      error = "'axis' takes an axis name and a value";
+      return false;
+    }
+    const SDL_GameControllerAxis a = SDL_GameControllerGetAxisFromString(name.c_str());
+    // Signs before the name are SDL's half-axis notation, not an axis here.
+    if (a == SDL_CONTROLLER_AXIS_INVALID || name[0] == '+' || name[0] == '-') {
+      error = "no axis called '" + name + "'";
+      return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(value.c_str(), &end, 10);
+    if (errno != 0 || end == value.c_str() || *end != '\0' || v < -32768 || v > 32767) {
+      error = "axis value '" + value + "' is not a whole number from -32768 to 32767";
+      return false;
+    }
+    if (!g_joystick) {
+      error = "no virtual controller is plugged in";
+      return false;
+    }
+    SDL_JoystickSetVirtualAxis(g_joystick, a, static_cast<Sint16>(v));
+    return true;
+  }
+  error = "unknown command '" + verb + "'";
+  return false;
+}
+
+void StartScriptedPad() {
+  const char* path = std::getenv("DROVANE_TEST_PAD");
+  if (!path || !*path || g_fd >= 0) return;
+  // Non-blocking: a FIFO without a writer yet must not hold up the game.
+  g_fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (g_fd < 0)
+    std::fprintf(stderr, "DROVANE_TEST_PAD: cannot open %s: %s\n", path, std::strerror(errno));
+}
+
+void PollScriptedPad() {
+  if (g_fd < 0) return;
+  char buf[512];
+  for (;;) {
+    const ssize_t n = read(g_fd, buf, sizeof buf);
+    if (n <= 0) break;  // nothing more now (EAGAIN), or no writer / the end of a file
+    for (ssize_t i = 0; i < n; ++i) {
+      const char c = buf[i];
+      if (c == '\n') {
+        if (g_overlong) {
+          std::fprintf(stderr, "DROVANE_TEST_PAD: a line longer than %zu characters, skipped\n",
+                       kMaxLine);
+        } else {
+          RunLine(g_pending);
+        }
+        g_pending.clear();
+        g_overlong = false;
+      } else if (!g_overlong) {
+        if (g_pending.size() >= kMaxLine) {
+          g_overlong = true;
+          g_pending.clear();
+        } else {
+          g_pending.push_back(c);
+        }
+      }
+    }
+  }
+}
+
+void StopScriptedPad() {
+  if (g_joystick) {
+    std::string ignored;
+    Unplug(ignored);
+  }
+  if (g_fd >= 0) close(g_fd);
+  g_fd = -1;
+  g_pending.clear();
+  g_overlong = false;
+}
+
+bool ScriptedPadActive() { return g_fd >= 0; }
+
+}  // namespace winlayer
