@@ -1,6 +1,7 @@
 // The application: one global CGameApp, which runs the main dialog.
 #pragma once
 
+#include "app/options.h"
 #include "platform/win/app.h"
 
 class CGameApp : public CWinApp {
@@ -8,6 +9,10 @@ class CGameApp : public CWinApp {
   CGameApp();
   ~CGameApp() override;
   BOOL InitInstance() override;
+
+  // What the command line asked for (set by main() before the window half
+  // starts).
+  DrovaneOptions m_options;
 
   DECLARE_MESSAGE_MAP()
 };

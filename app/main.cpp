@@ -1,9 +1,18 @@
-// The program's entry: register the embedded resources, then hand over to
-// the platform layer, which runs the global application object.
+// The program's entry: register the embedded resources, read the command
+// line (before any display is opened, so --help and --version work without
+// one), then hand over to the platform layer, which runs the global
+// application object.
+#include <cstdio>
+
+#include "app/drovane.h"
+#include "app/options.h"
 #include "platform/win/app.h"
 #include "res/embedded.h"
 
 int main(int argc, char** argv) {
   DrovaneInstallResources();
+  DrovaneStart start = ParseDrovaneCommandLine(argc, argv, stdout, stderr);
+  if (!start.run) return start.exitCode;
+  theApp.m_options = start.options;
   return AfxWinMain(argc, argv);
 }

@@ -12,6 +12,11 @@ writes, next to this script:
                   AND mask all clear
   icons/drovane-16.png, icons/drovane-32.png
                   the icon's two pictures for the desktop
+  icons/drovane-48.png, -64, -128, -256
+                  the same pictures enlarged by whole multiples, each pixel
+                  a square block (nearest neighbour), so the pixel art stays
+                  sharp: 64, 128 and 256 from the 32 px picture (x2, x4, x8);
+                  48 from the 16 px one (x3), as 48 is no whole multiple of 32
 
 The generated files are committed; the build embeds them and never runs this
 script.  Standard library only.  The output is deterministic: running the
@@ -273,6 +278,11 @@ def png_file(rows):
             chunk(b'IEND', b''))
 
 
+def enlarged(rows, k):
+    """The picture with every pixel made a k x k block."""
+    return [''.join(c * k for c in row) for row in rows for _ in range(k)]
+
+
 def write(path, data):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, 'wb') as f:
@@ -292,6 +302,10 @@ def main():
     write(os.path.join(here, 'drovane.ico'), ico_file([icon32, icon16]))
     write(os.path.join(here, 'icons', 'drovane-16.png'), png_file(icon16))
     write(os.path.join(here, 'icons', 'drovane-32.png'), png_file(icon32))
+    for size, picture in ((48, icon16), (64, icon32), (128, icon32), (256, icon32)):
+        rows = enlarged(picture, size // len(picture))
+        assert len(rows) == size and len(rows[0]) == size
+        write(os.path.join(here, 'icons', f'drovane-{size}.png'), png_file(rows))
 
 
 if __name__ == '__main__':

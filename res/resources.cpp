@@ -5,6 +5,7 @@
 
 #include "res/embedded.h"
 #include "res/resource.h"
+#include "res/version.h"
 
 // Byte arrays generated from the files beside this one (embed.cmake).
 extern const unsigned char drovane_res_ship_bmp[];
@@ -49,11 +50,20 @@ const DLGTEMPLATE_RES kDialogs[] = {
      static_cast<int>(sizeof kAboutItems / sizeof kAboutItems[0])},
 };
 
+#define DROVANE_TEXT(x) DROVANE_TEXT_(x)
+#define DROVANE_TEXT_(x) #x
+#define DROVANE_VERSION_WORDS                                               \
+  {DROVANE_VERSION_MAJOR, DROVANE_VERSION_MINOR, DROVANE_VERSION_PATCH, \
+   DROVANE_VERSION_BUILD}
+#define DROVANE_VERSION_COMMAS                                                 \
+  DROVANE_TEXT(DROVANE_VERSION_MAJOR) ", " DROVANE_TEXT(DROVANE_VERSION_MINOR) \
+  ", " DROVANE_TEXT(DROVANE_VERSION_PATCH) ", " DROVANE_TEXT(DROVANE_VERSION_BUILD)
+
 const VERSION_RES kVersion = {
-    {1, 0, 0, 1},
-    {1, 0, 0, 1},
-    "1, 0, 0, 1",
-    "1, 0, 0, 1",
+    DROVANE_VERSION_WORDS,
+    DROVANE_VERSION_WORDS,
+    DROVANE_VERSION_COMMAS,
+    DROVANE_VERSION_COMMAS,
     "Drovane",
     "Drovane",
     "Drovane 躲避导弹游戏",
@@ -72,3 +82,13 @@ const RESOURCE_SET kResources = {
 }  // namespace
 
 void DrovaneInstallResources() { AfxSetResourceSet(&kResources); }
+
+std::string DrovaneVersionLine() {
+  const VERSION_RES& v = kVersion;
+  std::string line = v.productName;
+  for (int i = 0; i < 4; ++i) {
+    line += i == 0 ? ' ' : '.';
+    line += std::to_string(v.productVersion[i]);
+  }
+  return line;
+}

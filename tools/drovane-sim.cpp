@@ -3,6 +3,7 @@
 // object a line.
 //
 //   drovane-sim [--full] [SCRIPT]      (no SCRIPT, or "-": standard input)
+//   drovane-sim --help, drovane-sim --version
 //
 // It plays the window's part with a simulated clock in milliseconds: the
 // Arena, the tick and message timers, the repaint requests, the held arrow
@@ -18,11 +19,14 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
+#include "app/cmdline.h"
 #include "game/game.h"
 #include "game/random.h"
 #include "game/rank.h"
@@ -329,28 +333,76 @@ std::vector<std::string> SplitLine(const std::string& line) {
   return words;
 }
 
-int Usage() {
-  std::fputs("usage: drovane-sim [--full] [SCRIPT]\n", stderr);
-  return 2;
+struct SimOptions {
+  bool full = false;
+  bool help = false;
+  bool version = false;
+};
+
+const cmdline::Option<SimOptions> kSimOptions[] = {
+    {'\0', "full", nullptr, "print every missile and star in each line of the trace",
+     [](SimOptions& o, std::string_view) { o.full = true; return std::string(); }},
+    {'h', "help", nullptr, "print this help and exit",
+     [](SimOptions& o, std::string_view) { o.help = true; return std::string(); }},
+    {'V', "version", nullptr, "print the version and exit",
+     [](SimOptions& o, std::string_view) { o.version = true; return std::string(); }},
+};
+
+void PrintHelp() {
+  std::fputs(
+      "Usage: drovane-sim [OPTION]... [SCRIPT]\n"
+      "Runs Drovane's game headless from a script (a file, or standard input when\n"
+      "SCRIPT is missing or -) on a simulated clock, and prints the game record as\n"
+      "one JSON line after every event.\n"
+      "\n"
+      "Options:\n",
+      stdout);
+  std::fputs(cmdline::Help(std::span(kSimOptions)).c_str(), stdout);
+  std::fputs(
+      "\n"
+      "Script commands, one a line (# starts a comment):\n"
+      "  seed N             the calendar time window initialisation seeds with\n"
+      "  arena L T R B      the client rectangle (default 0 0 327 277)\n"
+      "  init               window initialisation: seed, title screen, stars\n"
+      "  enter              the Enter key\n"
+      "  keys LRUD          hold these arrows (- for none)\n"
+      "  wait MS            let MS milliseconds pass; due timers fire\n"
+      "  timer ID           deliver one timer event at once\n"
+      "  shot FILE.png      write the frame a repaint would draw\n"
+      "\n"
+      "A script error prints 'drovane-sim: line N: ...' and exits 2.\n"
+      "The manual: man drovane-sim.\n",
+      stdout);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool full = false;
-  const char* path = nullptr;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--full") {
-      full = true;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return Usage();
-    } else if (path == nullptr) {
-      path = argv[i];
-    } else {
-      return Usage();
-    }
+  SimOptions options;
+  cmdline::Parsed parsed = cmdline::Parse(std::span(kSimOptions), argc, argv, options);
+  if (parsed.ok && parsed.operands.size() > 1) {
+    parsed.ok = false;
+    parsed.error = "unexpected argument '" + parsed.operands[1] + "'";
   }
+  if (!parsed.ok) {
+    std::fprintf(stderr, "drovane-sim: %s\nTry 'drovane-sim --help'.\n", parsed.error.c_str());
+    return 2;
+  }
+  if (options.help || options.version) {
+    if (options.help) {
+      PrintHelp();
+    } else {
+      DrovaneInstallResources();
+      std::printf("drovane-sim (%s)\n", DrovaneVersionLine().c_str());
+    }
+    if (std::fflush(stdout) != 0) {
+      std::fputs("drovane-sim: cannot write to standard output\n", stderr);
+      return 1;
+    }
+    return 0;
+  }
+  const bool full = options.full;
+  const char* path = parsed.operands.empty() ? nullptr : parsed.operands[0].c_str();
 
   std::ifstream file;
   std::istream* in = &std::cin;

@@ -33,7 +33,7 @@ for c in "${cases[@]}"; do
 done
 # Bad invocations.
 "$sim" --bogus </dev/null >/dev/null 2>"$err"; rc=$?
-[ $rc -eq 2 ] && grep -q '^usage: drovane-sim' "$err" || { echo "FAIL: --bogus: exit $rc"; fail=1; }
+[ $rc -eq 2 ] && grep -q "^drovane-sim: unknown option '--bogus'" "$err" || { echo "FAIL: --bogus: exit $rc"; fail=1; }
 "$sim" /nonexistent/script >/dev/null 2>"$err"; rc=$?
 [ $rc -eq 2 ] && [ "$(cat "$err")" = "drovane-sim: cannot open /nonexistent/script" ] ||
   { echo "FAIL: missing file: exit $rc, '$(cat "$err")'"; fail=1; }

@@ -1,0 +1,80 @@
+#include "app/options.h"
+
+#include <cstdio>
+
+#include "res/embedded.h"
+
+namespace {
+
+using Row = cmdline::Option<DrovaneOptions>;
+
+const Row kOptions[] = {
+    {'h', "help", nullptr, "print this help and exit",
+     [](DrovaneOptions& o, std::string_view) { o.help = true; return std::string(); }},
+    {'V', "version", nullptr, "print the version and exit",
+     [](DrovaneOptions& o, std::string_view) { o.version = true; return std::string(); }},
+};
+
+// The name messages go under: the program's file name, as the no-display
+// message uses it.
+std::string ProgramName(int argc, const char* const* argv) {
+  std::string name = argc > 0 && argv[0] && *argv[0] ? argv[0] : "drovane";
+  const auto slash = name.rfind('/');
+  if (slash != std::string::npos) name = name.substr(slash + 1);
+  return name.empty() ? "drovane" : name;
+}
+
+}  // namespace
+
+std::span<const Row> DrovaneOptionTable() { return kOptions; }
+
+std::string DrovaneHelp(const std::string& name) {
+  std::string text = "Usage: " + name + " [OPTION]...\n";
+  text +=
+      "A pilot grade examination: fly a small ship with the arrow keys and dodge\n"
+      "the sixty missiles launched at it; the results screen awards one of 25 ranks.\n"
+      "\n"
+      "Options:\n";
+  text += cmdline::Help(DrovaneOptionTable());
+  text +=
+      "\n"
+      "Keys:\n"
+      "  Enter               start the examination; pause and resume; back to the title\n"
+      "  arrow keys          thrust (the ship drifts and slows down slowly)\n"
+      "  Esc                 quit (so do the window's close button and Alt+F4)\n"
+      "  Alt+Space, a right click\n"
+      "                      the system menu: About and Close\n"
+      "\n"
+      "Settings are kept in $XDG_CONFIG_HOME/drovane/drovane.conf\n"
+      "(by default ~/.config/drovane/drovane.conf); options override them.\n"
+      "The game needs a graphical display; without one it says so and exits 1.\n"
+      "The manual: man drovane.\n";
+  return text;
+}
+
+DrovaneStart ParseDrovaneCommandLine(int argc, const char* const* argv, std::FILE* out,
+                                     std::FILE* err) {
+  DrovaneStart start;
+  const std::string name = ProgramName(argc, argv);
+  cmdline::Parsed parsed = cmdline::Parse(DrovaneOptionTable(), argc, argv, start.options);
+  if (parsed.ok && !parsed.operands.empty()) {
+    parsed.ok = false;
+    parsed.error = "unexpected argument '" + parsed.operands.front() + "'";
+  }
+  if (!parsed.ok) {
+    std::fprintf(err, "%s: %s\nTry '%s --help'.\n", name.c_str(), parsed.error.c_str(),
+                 name.c_str());
+    start.exitCode = 2;
+  } else if (start.options.help) {
+    std::fputs(DrovaneHelp(name).c_str(), out);
+  } else if (start.options.version) {
+    std::fprintf(out, "%s\n", DrovaneVersionLine().c_str());
+  } else {
+    start.run = true;
+  }
+  if (!start.run && start.exitCode == 0 && std::fflush(out) != 0) {
+    std::fprintf(err, "%s: cannot write to standard output\n", name.c_str());
+    start.exitCode = 1;
+  }
+  return start;
+}

@@ -1,0 +1,34 @@
+// drovane's command line: the options struct, the table that fills it, and
+// what the program prints for --help.  It is parsed before any display is
+// opened.
+#pragma once
+
+#include <cstdio>
+#include <span>
+#include <string>
+
+#include "app/cmdline.h"
+
+struct DrovaneOptions {
+  bool help = false;
+  bool version = false;
+};
+
+// One row per option, in the order --help lists them.
+std::span<const cmdline::Option<DrovaneOptions>> DrovaneOptionTable();
+
+// The whole --help text for the program named name.
+std::string DrovaneHelp(const std::string& name);
+
+// What main() does with the command line before the window half starts.
+struct DrovaneStart {
+  bool run = false;  // false: exit at once with exitCode
+  int exitCode = 0;
+  DrovaneOptions options;
+};
+
+// Parses argv; prints the help, the version or the error (with a pointer to
+// --help) to out or err.  A mistake on the command line exits 2; help or
+// version that cannot be written out exits 1.
+DrovaneStart ParseDrovaneCommandLine(int argc, const char* const* argv, std::FILE* out,
+                                     std::FILE* err);

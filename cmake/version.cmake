@@ -1,0 +1,21 @@
+# Reads the program's version from res/version.h into DROVANE_VERSION
+# ("1.0.0.1"), so that the resource, the executables and the package agree.
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/../res/version.h version_lines
+     REGEX "^#define DROVANE_VERSION_(MAJOR|MINOR|PATCH|BUILD) [0-9]+$")
+set(DROVANE_VERSION "")
+foreach(part MAJOR MINOR PATCH BUILD)
+  set(number "")
+  foreach(line ${version_lines})
+    if(line MATCHES "^#define DROVANE_VERSION_${part} ([0-9]+)$")
+      set(number ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  if(number STREQUAL "")
+    message(FATAL_ERROR "res/version.h: no DROVANE_VERSION_${part}")
+  endif()
+  if(DROVANE_VERSION STREQUAL "")
+    set(DROVANE_VERSION ${number})
+  else()
+    string(APPEND DROVANE_VERSION ".${number}")
+  endif()
+endforeach()
