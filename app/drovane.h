@@ -8,8 +8,13 @@ class CGameApp : public CWinApp {
   CGameApp();
   ~CGameApp() override;
   BOOL InitInstance() override;
+  // 1 when the game could not run, else 0.
+  int ExitInstance() override;
 
   DECLARE_MESSAGE_MAP()
+
+ private:
+  int m_exitCode = 0;
 };
 
 extern CGameApp theApp;
