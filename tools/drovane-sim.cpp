@@ -10,12 +10,15 @@
 // "drovane-sim: line N: what is wrong" on standard error and exits 2; a
 // script that cannot be read exits 2 as well; output that cannot be written
 // ends with "drovane-sim: cannot write the output: REASON" and exit 1.
+#include <sys/types.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -358,48 +361,34 @@ std::vector<std::string> SplitLine(const std::string& line) {
   return words;
 }
 
-// The script's lines, read from a stream whose read errors are told apart
-// from its end.
+// The script's lines, one at a time as they come (NUL bytes included),
+// with a read error told apart from the end.
 class LineReader {
  public:
   explicit LineReader(std::FILE* in) : m_in(in) {}
+  ~LineReader() { std::free(m_buffer); }
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
   // The next line, without its '\n'; false at the end or on a read error.
   bool Next(std::string& line) {
-    line.clear();
-    for (;;) {
-      if (m_at == m_end) {
-        if (m_done) return !line.empty();
-        m_end = std::fread(m_buffer, 1, sizeof m_buffer, m_in);
-        m_at = 0;
-        if (m_end < sizeof m_buffer) {
-          m_done = true;
-          if (std::ferror(m_in)) {
-            m_error = errno;
-            return false;
-          }
-        }
-        continue;
-      }
-      const char* begin = m_buffer + m_at;
-      const char* newline = static_cast<const char*>(std::memchr(begin, '\n', m_end - m_at));
-      if (newline != nullptr) {
-        line.append(begin, static_cast<std::size_t>(newline - begin));
-        m_at += static_cast<std::size_t>(newline - begin) + 1;
-        return true;
-      }
-      line.append(begin, m_end - m_at);
-      m_at = m_end;
+    errno = 0;
+    const ssize_t n = ::getline(&m_buffer, &m_capacity, m_in);
+    if (n < 0) {
+      if (std::ferror(m_in)) m_error = errno != 0 ? errno : EIO;
+      return false;
     }
+    line.assign(m_buffer, static_cast<std::size_t>(n));
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    return true;
   }
   // The errno of a failed read, or 0.
   int Error() const { return m_error; }
 
  private:
   std::FILE* m_in;
-  char m_buffer[1 << 16];
-  std::size_t m_at = 0;
-  std::size_t m_end = 0;
-  bool m_done = false;
+  char* m_buffer = nullptr;
+  std::size_t m_capacity = 0;
   int m_error = 0;
 };
 
