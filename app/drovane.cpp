@@ -1,6 +1,7 @@
 #include "app/drovane.h"
 
 #include "app/game_dlg.h"
+#include "platform/gdi/resources.h"
 
 BEGIN_MESSAGE_MAP(CGameApp, CWinApp)
   ON_COMMAND(ID_HELP, &CWinApp::OnHelp)
@@ -17,8 +18,11 @@ BOOL CGameApp::InitInstance() {
 
   CGameDlg dlg;
   m_pMainWnd = &dlg;
-  dlg.DoModal();
+  // The main dialog ends with IDABORT when the game cannot run.
+  if (dlg.DoModal() == IDABORT) m_exitCode = 1;
 
   // The dialog has closed: end the program rather than run a message loop.
   return FALSE;
 }
+
+int CGameApp::ExitInstance() { return m_exitCode; }

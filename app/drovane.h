@@ -9,12 +9,17 @@ class CGameApp : public CWinApp {
   CGameApp();
   ~CGameApp() override;
   BOOL InitInstance() override;
+  // 1 when the game could not run, else 0.
+  int ExitInstance() override;
 
   // What the command line asked for (set by main() before the window half
   // starts).
   DrovaneOptions m_options;
 
   DECLARE_MESSAGE_MAP()
+
+ private:
+  int m_exitCode = 0;
 };
 
 extern CGameApp theApp;

@@ -1,6 +1,9 @@
 #include "app/game_dlg.h"
 
+#include <cstdio>
+
 #include "app/about_dlg.h"
+#include "platform/gdi/resources.h"
 #include "platform/win/app.h"
 #include "render/renderer.h"
 #include "res/resource.h"
@@ -101,8 +104,15 @@ void CGameDlg::OnSize(UINT nType, int cx, int cy) {
   if (nType == SIZE_MINIMIZED && m_nState == STATE_RUNNING) EnterCommand();
 }
 
-// Enter: the game's Enter command; the main window never closes on it.
-void CGameDlg::OnOK() { EnterCommand(); }
+// Enter: the game's Enter command; the main window never closes on it, but
+// for the one thing the game cannot run without: the ship's sprite sheet.
+void CGameDlg::OnOK() {
+  if (!EnterCommand()) {
+    std::fprintf(stderr, "drovane: cannot load the ship's sprite sheet (bitmap resource %u)\n",
+                 static_cast<unsigned>(IDB_SHIP));
+    EndDialog(IDABORT);
+  }
+}
 
 RECT CGameDlg::GetArena() {
   RECT rc;

@@ -22,23 +22,37 @@ void CGame::PlaceStars(const RECT& arena) {
   for (CStar& star : m_stars) star.Place(arena);
 }
 
-void CGame::EnterCommand() {
+bool CGame::EnterCommand() {
+  bool started = true;
   m_host.StopTimer(TIMER_TICK);
   if (m_nState == STATE_RUNNING) {
     m_nState = STATE_PAUSED;
   } else if (m_nState == STATE_PAUSED) {
     m_nState = STATE_RUNNING;
   } else if (m_nState == STATE_TITLE) {
-    NewGame();
+    started = NewGame();
   } else {
     // Exploding or on the results screen: back to the title at once.
     m_nState = STATE_TITLE;
   }
   if (m_nState == STATE_RUNNING) m_host.StartTimer(TIMER_TICK, TICK_PERIOD_MS);
   m_host.RequestRepaint();
+  return started;
 }
 
-void CGame::NewGame() {
+bool CGame::NewGame() {
+  if (m_ship.mask == nullptr) {
+    // The first game: the sheet gives the frame size the launches aim with,
+    // and its pixels the masks, which then serve every later game.  Without
+    // it no game starts, and the record stays as it was.
+    bool loaded = false;
+    {
+      std::unique_ptr<CDC> clientDC = m_host.OpenClientDC();
+      loaded = m_ship.LoadSheet(clientDC.get());
+    }
+    if (!loaded) return false;
+    m_ship.BuildMasks([this](int px, int py) { return m_ship.dc.GetPixel(px, py); });
+  }
   m_dLiveTime = 0.0;
   m_dActiveTime = 0.0;
   m_dMissileSpeed = 2.0;
@@ -47,19 +61,11 @@ void CGame::NewGame() {
   const RECT arena = m_host.GetArena();
   m_nState = STATE_RUNNING;
   m_ship.Reset(arena);
-  if (m_ship.mask == nullptr) {
-    // The first game: the sheet gives the frame size the launches aim with,
-    // and its pixels the masks, which then serve every later game.
-    {
-      std::unique_ptr<CDC> clientDC = m_host.OpenClientDC();
-      m_ship.LoadSheet(clientDC.get());
-    }
-    m_ship.BuildMasks([this](int px, int py) { return m_ship.dc.GetPixel(px, py); });
-  }
   for (CMissile& missile : m_missiles) {
     missile.Launch(arena, m_ship, m_dMissileSpeed, MISSILE_NORMAL);
     m_nMissileCount += 1;
   }
+  return true;
 }
 
 MissileKind CGame::SpecialKind() const {

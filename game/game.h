@@ -34,8 +34,11 @@ class CGame {
   void InitGame();
   // ... then, once the window's surfaces exist, place the stars.
   void PlaceStars(const RECT& arena);
-  // The Enter command: pause, resume, new game or back to the title.
-  void EnterCommand();
+  // The Enter command: pause, resume, new game or back to the title.  False
+  // when a new game cannot start because the ship's sprite sheet will not
+  // load: the game stays on the title screen, and its host must end the
+  // program, which cannot run without the sheet.
+  bool EnterCommand();
   // A timer event: TIMER_TICK runs a tick, TIMER_MESSAGE clears the left
   // text; any other id does nothing.
   void GameTimer(UINT nIDEvent);
@@ -62,7 +65,8 @@ class CGame {
   static MissileKind RelaunchKind(MissileKind special);
 
  private:
-  void NewGame();
+  // False, changing nothing, when the ship's sprite sheet will not load.
+  bool NewGame();
   // After the missile step: hits and counted near misses at the new places.
   void NearMissPass();
   IGameHost& m_host;

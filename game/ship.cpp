@@ -59,14 +59,19 @@ void CShip::Move(const RECT& arena, const ArrowKeys& keys) {
   }
 }
 
-void CShip::LoadSheet(CDC* pClientDC) {
+bool CShip::LoadSheet(CDC* pClientDC) {
   dc.CreateCompatibleDC(pClientDC);
-  sheet.LoadBitmap(IDB_SHIP);
+  if (!sheet.LoadBitmap(IDB_SHIP)) {
+    width = 0;
+    height = 0;
+    return false;
+  }
   dc.SelectObject(&sheet);
   BITMAP bm;
   sheet.GetBitmap(&bm);
   width = bm.bmWidth / 3;
   height = bm.bmHeight;
+  return true;
 }
 
 void CShip::BuildMasks(const SheetPixelReader& readPixel) {

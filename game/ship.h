@@ -36,8 +36,9 @@ class CShip {
   void Reset(const RECT& arena);
   void Move(const RECT& arena, const ArrowKeys& keys);
   // Loads IDB_SHIP into `dc`/`sheet` (compatible with pClientDC) and sets
-  // `width` and `height`.
-  void LoadSheet(CDC* pClientDC);
+  // `width` and `height`.  False, with both 0, when the bitmap cannot be
+  // loaded.
+  bool LoadSheet(CDC* pClientDC);
   // Builds the three collision masks from the sheet's pixels, read through
   // `readPixel` (the ship's own `dc` in play, any source in tests).  Needs
   // `width` and `height`; called once, while `mask` is null.

@@ -5,19 +5,24 @@
 //   drovane-sim [--full] [SCRIPT]      (no SCRIPT, or "-": standard input)
 //   drovane-sim --help, drovane-sim --version
 //
-// It plays the window's part with a simulated clock in milliseconds: the
-// Arena, the tick and message timers, the repaint requests, the held arrow
-// keys and the calendar time.  A script error prints
-// "drovane-sim: line N: what is wrong" on standard error and exits 2.
+// It plays the window's part on a simulated clock: the Arena, the tick and
+// message timers (the window's own timer queue), the repaint requests, the
+// held arrow keys and the calendar time.  A script error prints
+// "drovane-sim: line N: what is wrong" on standard error and exits 2; a
+// script that cannot be read exits 2 as well; output that cannot be written
+// ends with "drovane-sim: cannot write the output: REASON" and exit 1.
+#include <sys/types.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
-#include <fstream>
-#include <iostream>
 #include <limits>
-#include <map>
 #include <memory>
 #include <span>
 #include <sstream>
@@ -31,8 +36,10 @@
 #include "game/random.h"
 #include "game/rank.h"
 #include "platform/gdi/cstring.h"
+#include "platform/timer/timer_queue.h"
 #include "render/screenshot.h"
 #include "res/embedded.h"
+#include "res/resource.h"
 
 namespace {
 
@@ -44,51 +51,52 @@ struct ScriptError {
   std::string what;
 };
 
-// The window's side, on a simulated clock.
+// Standard output failed; `error` is the errno of the failed write.
+struct OutputError {
+  int error;
+};
+
+// A word of the script as a message shows it: its first kShownBytes bytes,
+// then "..." when there is more; a byte outside printable ASCII as an escape
+// (\x00, \xef\xbb\xbf), and a backslash as \\.
+constexpr std::size_t kShownBytes = 40;
+std::string Shown(const std::string& word) {
+  std::string out;
+  const std::size_t n = std::min(word.size(), kShownBytes);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(word[i]);
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c >= 0x20 && c < 0x7F) {
+      out += static_cast<char>(c);
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02x", c);
+      out += buf;
+    }
+  }
+  if (word.size() > n) out += "...";
+  return out;
+}
+
+// The window's side, on a simulated clock in nanoseconds (whole
+// milliseconds in practice), with the window's timer queue.
 class SimHost : public IGameHost {
  public:
   RECT GetArena() override { return arena; }
   void StartTimer(UINT nIDEvent, UINT nElapse) override {
-    // A period of 0 would fall due forever at the same instant; the
-    // platform's timers have a smallest period, and 1 ms stands for it here.
-    const std::int64_t period = nElapse > 0 ? nElapse : 1;
-    timers[nIDEvent] = Timer{true, period, now + period};
+    timers.Set(nullptr, nIDEvent, nElapse, now);
   }
-  void StopTimer(UINT nIDEvent) override {
-    auto it = timers.find(nIDEvent);
-    if (it != timers.end()) it->second.running = false;
-  }
+  void StopTimer(UINT nIDEvent) override { timers.Kill(nullptr, nIDEvent); }
   void RequestRepaint() override { ++repaints; }
   ArrowKeys GetArrowKeys() override { return keys; }
   std::unique_ptr<CDC> OpenClientDC() override { return std::make_unique<CDC>(); }
 
-  // The running timer due soonest, at or before `limit` (the lower id on a
-  // tie); false when none is due by then.
-  bool NextDue(std::int64_t limit, UINT* id) const {
-    bool found = false;
-    std::int64_t best = 0;
-    for (const auto& [timerId, timer] : timers) {  // ascending ids
-      if (!timer.running || timer.due > limit) continue;
-      if (!found || timer.due < best) {
-        found = true;
-        best = timer.due;
-        *id = timerId;
-      }
-    }
-    return found;
-  }
-
-  struct Timer {
-    bool running = false;
-    std::int64_t period = 0;
-    std::int64_t due = 0;
-  };
-
   RECT arena{0, 0, 327, 277};
   ArrowKeys keys;
-  std::int64_t now = 0;
+  timerq::TimePoint now = 0;
   std::uint64_t repaints = 0;
-  std::map<UINT, Timer> timers;
+  timerq::TimerQueue timers;
 };
 
 void AppendJsonString(std::string& out, const std::string& utf8) {
@@ -150,10 +158,12 @@ std::int64_t ParseInt(const std::string& word, std::int64_t lo, std::int64_t hi,
   const char* first = word.data();
   const char* last = word.data() + word.size();
   const auto [end, ec] = std::from_chars(first, last, value);
-  if (ec != std::errc() || end != last) throw ScriptError{"bad number '" + word + "' for " + what};
+  if (ec != std::errc() || end != last) {
+    throw ScriptError{"bad number '" + Shown(word) + "' for " + what};
+  }
   if (value < lo || value > hi) {
-    throw ScriptError{std::string(what) + " " + word + " out of range (" + std::to_string(lo) +
-                      " to " + std::to_string(hi) + ")"};
+    throw ScriptError{std::string(what) + " " + Shown(word) + " out of range (" +
+                      std::to_string(lo) + " to " + std::to_string(hi) + ")"};
   }
   return value;
 }
@@ -167,7 +177,7 @@ ArrowKeys ParseKeys(const std::string& word) {
       case 'R': keys.right = true; break;
       case 'U': keys.up = true; break;
       case 'D': keys.down = true; break;
-      default: throw ScriptError{"bad key set '" + word + "' (letters of LRUD, or -)"};
+      default: throw ScriptError{"bad key set '" + Shown(word) + "' (letters of LRUD, or -)"};
     }
   }
   return keys;
@@ -210,11 +220,14 @@ class Sim {
     } else if (cmd == "enter") {
       Arguments(words, 0);
       RequireInit(cmd);
-      m_game.EnterCommand();
+      if (!m_game.EnterCommand()) {
+        throw ScriptError{"the ship's sprite sheet (bitmap resource " + std::to_string(IDB_SHIP) +
+                          ") will not load: no game can start"};
+      }
       Emit("enter");
     } else if (cmd == "wait") {
       Arguments(words, 1);
-      Wait(ParseInt(words[1], 0, kMaxWait, "wait"));
+      Wait(ParseInt(words[1], 0, kMaxWait, "wait"), words[1]);
     } else if (cmd == "timer") {
       Arguments(words, 1);
       RequireInit(cmd);
@@ -223,17 +236,27 @@ class Sim {
       // The frame a repaint would show now, at the current Arena, as a PNG.
       Arguments(words, 1);
       RequireInit(cmd);
+      if (words[1] == "-") {
+        throw ScriptError{"shot does not write to standard output, which carries the trace: "
+                          "name a file (./- for one named -)"};
+      }
       std::string reason;
       if (!SaveScreenshot(m_game, m_host.GetArena(), words[1], &reason))
-        throw ScriptError{"cannot write " + words[1] + ": " + reason};
+        throw ScriptError{"cannot write " + Shown(words[1]) + ": " + reason};
     } else {
-      throw ScriptError{"unknown command '" + cmd + "'"};
+      throw ScriptError{"unknown command '" + Shown(cmd) + "'"};
     }
   }
 
  private:
-  // A wait of up to about 31 years of simulated time.
+  // A wait of up to about 35 years of simulated time, ...
   static constexpr std::int64_t kMaxWait = std::int64_t{1} << 40;
+  // ... on a clock that runs up to 2^62 ns (about 146 years), far enough
+  // from the end of its type that no due time can overflow it ...
+  static constexpr timerq::TimePoint kClockLimit = timerq::TimePoint{1} << 62;
+  // ... and delivering at most this many timer events (8 hours of ticks),
+  // so that no accepted script runs away.
+  static constexpr std::uint64_t kMaxWaitEvents = 1'000'000;
 
   static void Arguments(const std::vector<std::string>& words, std::size_t n) {
     if (words.size() != n + 1) {
@@ -247,17 +270,26 @@ class Sim {
     if (!m_initialised) throw ScriptError{cmd + " before init"};
   }
 
-  void Wait(std::int64_t ms) {
-    if (ms > std::numeric_limits<std::int64_t>::max() - m_host.now) {
-      throw ScriptError{"wait takes the clock out of range"};
+  // Every timer due within the wait fires at its due time, by the timer
+  // queue's rules; the simulated clock never falls behind.
+  void Wait(std::int64_t ms, const std::string& word) {
+    if (ms > (kClockLimit - m_host.now) / timerq::kNanosPerMs) {
+      throw ScriptError{"wait " + Shown(word) + " takes the clock past its end (2^62 ns)"};
     }
-    const std::int64_t end = m_host.now + ms;
-    UINT id = 0;
-    while (m_host.NextDue(end, &id)) {
-      SimHost::Timer& timer = m_host.timers[id];
-      m_host.now = timer.due;
-      timer.due += timer.period;
-      TimerEvent(id);
+    const timerq::TimePoint end = m_host.now + ms * timerq::kNanosPerMs;
+    std::uint64_t events = 0;
+    for (;;) {
+      const std::optional<timerq::TimePoint> due = m_host.timers.NextDue();
+      if (!due || *due > end) break;
+      if (events == kMaxWaitEvents) {
+        throw ScriptError{"wait " + Shown(word) + " would deliver more than " +
+                          std::to_string(kMaxWaitEvents) +
+                          " timer events, the most one wait may deliver"};
+      }
+      m_host.now = *due;
+      const std::optional<timerq::TimerName> timer = m_host.timers.TakeDue(m_host.now);
+      ++events;
+      TimerEvent(static_cast<UINT>(timer->id));
     }
     m_host.now = end;
   }
@@ -272,7 +304,7 @@ class Sim {
     std::string& o = m_line;
     o.clear();
     o += "{\"t\":";
-    AppendInt(o, m_host.now);
+    AppendInt(o, m_host.now / timerq::kNanosPerMs);
     o += ",\"event\":\"";
     o += event;
     o += "\",\"state\":";
@@ -311,7 +343,7 @@ class Sim {
       o += ']';
     }
     o += "}\n";
-    std::fwrite(o.data(), 1, o.size(), stdout);
+    if (std::fwrite(o.data(), 1, o.size(), stdout) != o.size()) throw OutputError{errno};
   }
 
   bool m_full;
@@ -375,6 +407,42 @@ void PrintHelp() {
       stdout);
 }
 
+// The script's lines, one at a time as they come (NUL bytes included),
+// with a read error told apart from the end.
+class LineReader {
+ public:
+  explicit LineReader(std::FILE* in) : m_in(in) {}
+  ~LineReader() { std::free(m_buffer); }
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  // The next line, without its '\n'; false at the end or on a read error.
+  bool Next(std::string& line) {
+    errno = 0;
+    const ssize_t n = ::getline(&m_buffer, &m_capacity, m_in);
+    if (n < 0) {
+      if (std::ferror(m_in)) m_error = errno != 0 ? errno : EIO;
+      return false;
+    }
+    line.assign(m_buffer, static_cast<std::size_t>(n));
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    return true;
+  }
+  // The errno of a failed read, or 0.
+  int Error() const { return m_error; }
+
+ private:
+  std::FILE* m_in;
+  char* m_buffer = nullptr;
+  std::size_t m_capacity = 0;
+  int m_error = 0;
+};
+
+int OutputFailed(int error) {
+  std::fprintf(stderr, "drovane-sim: cannot write the output: %s\n", std::strerror(error));
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -395,49 +463,55 @@ int main(int argc, char** argv) {
       DrovaneInstallResources();
       std::printf("drovane-sim (%s)\n", DrovaneVersionLine().c_str());
     }
-    if (std::fflush(stdout) != 0) {
-      std::fputs("drovane-sim: cannot write to standard output\n", stderr);
-      return 1;
-    }
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) return OutputFailed(errno);
     return 0;
   }
   const bool full = options.full;
   const char* path = parsed.operands.empty() ? nullptr : parsed.operands[0].c_str();
 
-  std::ifstream file;
-  std::istream* in = &std::cin;
+  std::FILE* in = stdin;
+  std::string name = "standard input";
   if (path != nullptr && std::string(path) != "-") {
-    file.open(path);
-    if (!file) {
+    in = std::fopen(path, "rb");
+    if (in == nullptr) {
       std::fprintf(stderr, "drovane-sim: cannot open %s\n", path);
       return 2;
     }
-    in = &file;
+    name = path;
   }
 
   DrovaneInstallResources();
   game_random::SetCalendarTimeSource(SimCalendarTime);
 
   auto sim = std::make_unique<Sim>(full);
+  auto reader = std::make_unique<LineReader>(in);
   std::string line;
   long lineNo = 0;
-  while (std::getline(*in, line)) {
-    ++lineNo;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::vector<std::string> words = SplitLine(line);
-    if (words.empty()) continue;
-    try {
-      sim->Command(words);
-    } catch (const ScriptError& e) {
-      std::fflush(stdout);
-      std::fprintf(stderr, "drovane-sim: line %ld: %s\n", lineNo, e.what.c_str());
-      return 2;
+  try {
+    while (reader->Next(line)) {
+      ++lineNo;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      const std::vector<std::string> words = SplitLine(line);
+      if (words.empty()) continue;
+      try {
+        sim->Command(words);
+      } catch (const ScriptError& e) {
+        const bool flushed = std::fflush(stdout) == 0;
+        const int error = errno;
+        std::fprintf(stderr, "drovane-sim: line %ld: %s\n", lineNo, e.what.c_str());
+        return flushed ? 2 : OutputFailed(error);
+      }
     }
+  } catch (const OutputError& e) {
+    return OutputFailed(e.error);
   }
-  if (in->bad()) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "drovane-sim: cannot read the script\n");
-    return 2;
+  if (reader->Error() != 0) {
+    const bool flushed = std::fflush(stdout) == 0;
+    const int error = errno;
+    std::fprintf(stderr, "drovane-sim: cannot read %s: %s\n", name.c_str(),
+                 std::strerror(reader->Error()));
+    return flushed ? 2 : OutputFailed(error);
   }
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) return OutputFailed(errno);
+  return 0;
 }

@@ -31,7 +31,7 @@ base=$(installed)
 
 step "building the package"
 . tools/deps.sh
-ensure_packages lintian >>"$log" 2>&1 || fail "could not install lintian"
+ensure_dependencies LINT >>"$log" 2>&1 || fail "could not install lintian"
 JOBS=${JOBS:-6} ./package >>"$log" 2>&1 || { tail -20 "$log"; fail "./package failed"; }
 deb=$(ls "$PWD"/build-package/drovane_*.deb 2>/dev/null | head -1)
 [ -n "$deb" ] || fail "./package made no package"

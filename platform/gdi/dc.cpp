@@ -212,8 +212,8 @@ BOOL CDC::TransparentBlt(int xDest, int yDest, int nDestWidth, int nDestHeight, 
     COLORREF* dst = PixelAt(d, xDest + tx0, yDest + t);
     const COLORREF* src = PixelAt(s, xSrc + tx0, ySrc + t);
     for (std::int64_t i = 0; i < n; ++i) {
-      const COLORREF c = src[i];
-      if (c != key) dst[i] = c;
+      const COLORREF pixel = src[i];
+      if (pixel != key) dst[i] = pixel;
     }
   }
   return TRUE;

@@ -28,6 +28,8 @@
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 #endif
 
+struct SizedFace;
+
 namespace {
 
 // Every character of the program's own texts (its screens, status texts,
@@ -77,6 +79,7 @@ class FontSystem {
   FaceFile* OpenMatch(const std::string& faceNameGbk, bool bold);
   FaceFile* OpenFile(const std::string& path, int index);
   GdiFace* SizeOf(FaceFile* file, int height, bool embolden);
+  SizedFace* PixelSizeOf(FaceFile* file, int ppem, bool embolden);
   void CheckCoverage(const FaceFile& file, const std::string& path);
 
   FT_Library m_library = nullptr;
@@ -88,22 +91,35 @@ class FontSystem {
   // (face name, bold) -> opened face file (null: nothing found).
   std::map<std::pair<std::string, bool>, FaceFile*> m_matches;
   std::map<std::pair<std::string, int>, std::unique_ptr<FaceFile>> m_files;
-  std::map<std::tuple<FaceFile*, int, bool>, std::unique_ptr<GdiFace>> m_sizes;
+  // (file, cell height, embolden) -> the cell; its metrics depend on the
+  // height, not only on the pixel size it maps to.
+  std::map<std::tuple<FaceFile*, int, bool>, std::unique_ptr<GdiFace>> m_cells;
+  // (file, ppem, embolden) -> the face at that pixel size and its glyphs,
+  // shared by every height that maps to it.
+  std::map<std::tuple<FaceFile*, int, bool>, std::unique_ptr<SizedFace>> m_sizes;
 };
 
 }  // namespace
 
-// A face at one pixel size, with its cell metrics and rendered glyphs.
-struct GdiFace {
+// A face at one pixel size and its rendered glyphs.
+struct SizedFace {
   FaceFile* file = nullptr;
   FT_Size size = nullptr;
   int ppem = 0;
-  int ascent = 0;      // cell top to baseline
-  int cellHeight = 0;  // ascent + descent
   bool embolden = false;
   std::unordered_map<char32_t, Glyph> glyphs;
 
   const Glyph& GlyphOf(char32_t c);
+};
+
+// A font of one cell height: the face at the pixel size that height maps to,
+// and the cell's metrics.
+struct GdiFace {
+  SizedFace* sized = nullptr;
+  int ascent = 0;      // cell top to baseline
+  int cellHeight = 0;  // ascent + descent
+
+  const Glyph& GlyphOf(char32_t c) { return sized->GlyphOf(c); }
 };
 
 namespace {
@@ -225,9 +241,28 @@ void FontSystem::CheckCoverage(const FaceFile& file, const std::string& path) {
 // (halves up); the descent is cut back if the two roundings together would
 // exceed the requested height.
 GdiFace* FontSystem::SizeOf(FaceFile* file, int height, bool embolden) {
+  const auto key = std::make_tuple(file, height, embolden);
+  auto it = m_cells.find(key);
+  if (it != m_cells.end()) return it->second.get();
+
   const std::int64_t units = static_cast<std::int64_t>(file->winAscent) + file->winDescent;
   int ppem = static_cast<int>(static_cast<std::int64_t>(height) * file->unitsPerEm / units);
   ppem = std::max(ppem, 1);
+  SizedFace* sized = PixelSizeOf(file, ppem, embolden);
+  if (sized == nullptr) return nullptr;
+  auto face = std::make_unique<GdiFace>();
+  face->sized = sized;
+  const std::int64_t upem = file->unitsPerEm;
+  face->ascent = static_cast<int>((file->winAscent * static_cast<std::int64_t>(ppem) + upem / 2) / upem);
+  int descent = static_cast<int>((file->winDescent * static_cast<std::int64_t>(ppem) + upem / 2) / upem);
+  descent = std::min(descent, std::max(height - face->ascent, 0));
+  face->cellHeight = face->ascent + descent;
+  GdiFace* raw = face.get();
+  m_cells.emplace(key, std::move(face));
+  return raw;
+}
+
+SizedFace* FontSystem::PixelSizeOf(FaceFile* file, int ppem, bool embolden) {
   const auto key = std::make_tuple(file, ppem, embolden);
   auto it = m_sizes.find(key);
   if (it != m_sizes.end()) return it->second.get();
@@ -238,24 +273,19 @@ GdiFace* FontSystem::SizeOf(FaceFile* file, int height, bool embolden) {
     FT_Done_Size(size);
     return nullptr;
   }
-  auto face = std::make_unique<GdiFace>();
-  face->file = file;
-  face->size = size;
-  face->ppem = ppem;
-  const std::int64_t upem = file->unitsPerEm;
-  face->ascent = static_cast<int>((file->winAscent * static_cast<std::int64_t>(ppem) + upem / 2) / upem);
-  int descent = static_cast<int>((file->winDescent * static_cast<std::int64_t>(ppem) + upem / 2) / upem);
-  descent = std::min(descent, std::max(height - face->ascent, 0));
-  face->cellHeight = face->ascent + descent;
-  face->embolden = embolden;
-  GdiFace* raw = face.get();
-  m_sizes.emplace(key, std::move(face));
+  auto sized = std::make_unique<SizedFace>();
+  sized->file = file;
+  sized->size = size;
+  sized->ppem = ppem;
+  sized->embolden = embolden;
+  SizedFace* raw = sized.get();
+  m_sizes.emplace(key, std::move(sized));
   return raw;
 }
 
 }  // namespace
 
-const Glyph& GdiFace::GlyphOf(char32_t c) {
+const Glyph& SizedFace::GlyphOf(char32_t c) {
   auto it = glyphs.find(c);
   if (it != glyphs.end()) return it->second;
 
@@ -360,10 +390,13 @@ void BlendGlyph(const GdiSurface& s, const Glyph& g, std::int64_t left, std::int
   const std::int64_t y1 = std::min<std::int64_t>(g.rows, s.height - top);
   if (x0 >= x1 || y0 >= y1) return;
   const unsigned r = GetRValue(color), gr = GetGValue(color), b = GetBValue(color);
+  // Only pointers into the buffers are formed: each row starts at its first
+  // column inside the surface.
+  const std::int64_t n = x1 - x0;
   for (std::int64_t row = y0; row < y1; ++row) {
-    const BYTE* cov = g.coverage.data() + row * g.width;
-    COLORREF* dst = s.pixels + (top + row) * s.stride + left;
-    for (std::int64_t x = x0; x < x1; ++x) {
+    const BYTE* cov = g.coverage.data() + row * g.width + x0;
+    COLORREF* dst = s.pixels + (top + row) * s.stride + (left + x0);
+    for (std::int64_t x = 0; x < n; ++x) {
       const unsigned a = cov[x];
       if (a == 0) continue;
       if (a == 255) {

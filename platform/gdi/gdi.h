@@ -57,7 +57,7 @@ class CBitmap : public CGdiObject {
   int m_height = 0;
 };
 
-struct GdiFace;  // a cached, opened typeface at one pixel size
+struct GdiFace;  // a cached, opened typeface at one cell height
 
 class CFont : public CGdiObject {
  public:

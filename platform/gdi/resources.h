@@ -43,6 +43,7 @@ constexpr DWORD SS_NOPREFIX = 0x80;
 constexpr DWORD BS_DEFPUSHBUTTON = 0x01;
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
+constexpr int IDABORT = 3;
 
 enum class DlgControlKind { StaticIcon, StaticText, PushButton };
 

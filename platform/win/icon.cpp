@@ -93,6 +93,8 @@ bool DecodeImage(const BYTE* p, std::size_t size, IconImage& img, std::string& e
 }  // namespace
 
 bool DecodeIcon(const BYTE* data, std::size_t size, IconImageSet& out, std::string& error) {
+  // Decoded aside and handed over only whole: on every failure the output is
+  // left empty.
   out.images.clear();
   if (!data || size < 6 || Read16(data) != 0 || Read16(data + 2) != 1) {
     error = "not an icon file";
@@ -103,6 +105,7 @@ bool DecodeIcon(const BYTE* data, std::size_t size, IconImageSet& out, std::stri
     error = "icon directory runs short";
     return false;
   }
+  std::vector<IconImage> images;
   for (std::uint32_t i = 0; i < count; ++i) {
     const BYTE* e = data + 6 + 16 * i;
     const std::uint32_t bytes = Read32(e + 8);
@@ -114,11 +117,11 @@ bool DecodeIcon(const BYTE* data, std::size_t size, IconImageSet& out, std::stri
     IconImage img;
     if (!DecodeImage(data + offset, bytes, img, error)) {
       error = "icon image " + std::to_string(i) + ": " + error;
-      out.images.clear();
       return false;
     }
-    out.images.push_back(std::move(img));
+    images.push_back(std::move(img));
   }
+  out.images = std::move(images);
   return true;
 }
 

@@ -9,14 +9,15 @@
 #include <optional>
 #include <vector>
 
+#include "platform/timer/timer_queue.h"
 #include "platform/win/messages.h"
 
 namespace winlayer {
 
 // Monotonic time and durations in nanoseconds.
-using TimePoint = std::int64_t;
-using Duration = std::int64_t;
-constexpr Duration kNanosPerMs = 1'000'000;
+using TimePoint = timerq::TimePoint;
+using Duration = timerq::Duration;
+constexpr Duration kNanosPerMs = timerq::kNanosPerMs;
 TimePoint MonotonicNow();
 
 struct Message {
@@ -26,37 +27,25 @@ struct Message {
   LPARAM lParam = 0;
 };
 
-// Window timers.  SetTimer (re)starts a timer due `ms` after now and then
-// every `ms` after its previous due time, so a periodic timer does not drift;
-// a timer that has fallen behind fires once and then returns to its grid of
-// due times (no burst of catch-up firings).
+// Window timers: the shared timer queue (platform/timer/timer_queue.h, whose
+// rules they follow), with windows as the owners and WM_TIMER as what fires.
 class TimerQueue {
  public:
-  // Periods below the platform's minimum of 10 ms are raised to it.
-  static constexpr std::uint32_t kMinimumPeriodMs = 10;
+  static constexpr std::uint32_t kMinimumPeriodMs = timerq::TimerQueue::kMinimumPeriodMs;
 
-  void Set(CWnd* wnd, UINT_PTR id, std::uint32_t ms, TimePoint now);
+  void Set(CWnd* wnd, UINT_PTR id, std::uint32_t ms, TimePoint now) { m_queue.Set(wnd, id, ms, now); }
   // False when no such timer runs (harmless).
-  bool Kill(CWnd* wnd, UINT_PTR id);
-  void KillAll(CWnd* wnd);
-  bool IsRunning(CWnd* wnd, UINT_PTR id) const;
+  bool Kill(CWnd* wnd, UINT_PTR id) { return m_queue.Kill(wnd, id); }
+  void KillAll(CWnd* wnd) { m_queue.KillAll(wnd); }
+  bool IsRunning(CWnd* wnd, UINT_PTR id) const { return m_queue.IsRunning(wnd, id); }
 
-  // The timer that is due at `now` (the earliest due, ties in the order the
-  // timers were set), moved on to its next due time after `now`.
+  // The WM_TIMER of the timer that fires at `now`.
   std::optional<Message> TakeDue(TimePoint now);
   // When the next timer falls due; nothing when none runs.
-  std::optional<TimePoint> NextDue() const;
+  std::optional<TimePoint> NextDue() const { return m_queue.NextDue(); }
 
  private:
-  struct Timer {
-    CWnd* wnd;
-    UINT_PTR id;
-    Duration period;
-    TimePoint due;
-    std::uint64_t order;
-  };
-  std::vector<Timer> m_timers;
-  std::uint64_t m_nextOrder = 0;
+  timerq::TimerQueue m_queue;
 };
 
 class MessageQueue {

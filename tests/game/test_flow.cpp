@@ -11,6 +11,8 @@
 #include "game/random.h"
 #include "game_test_util.h"
 #include "platform/gdi/cstring.h"
+#include "platform/gdi/resources.h"
+#include "res/embedded.h"
 
 namespace {
 
@@ -28,6 +30,38 @@ void Put(CMissile& m, double x, double y, double vx = 0.0, double vy = 0.0) {
   m.y = y;
   m.vx = vx;
   m.vy = vy;
+}
+
+// Without the ship's sprite sheet no game can run: Enter on the title starts
+// none, says so, and changes nothing but a repaint; once the sheet loads,
+// Enter starts the game.
+TEST(FlowBeforeGame, EnterStartsNoGameWhenTheShipSheetWillNotLoad) {
+  FakeHost host;
+  CGame game(host);
+  game_random::SetCalendarTimeSource([] { return std::time_t{1}; });
+  game.InitGame();
+  game.PlaceStars(host.arena);
+  game.m_dLiveTime = 9.0;
+  game.m_nDodgeCount = 4;
+  AfxSetResourceSet(nullptr);
+  game_random::ResetDrawCount();
+  const bool started = game.EnterCommand();
+  DrovaneInstallResources();
+  EXPECT_FALSE(started);
+  EXPECT_EQ(game.m_nState, STATE_TITLE);
+  EXPECT_EQ(host.log, (std::vector<std::string>{"stop 0"}));
+  EXPECT_EQ(host.repaints, 1);
+  EXPECT_EQ(game_random::DrawCount(), 0u);
+  EXPECT_EQ(game.m_dLiveTime, 9.0);
+  EXPECT_EQ(game.m_nDodgeCount, 4);
+  EXPECT_EQ(game.m_nMissileCount, 0);
+  EXPECT_EQ(game.m_ship.mask, nullptr);
+  EXPECT_EQ(game.m_ship.width, 0);
+
+  EXPECT_TRUE(game.EnterCommand());
+  EXPECT_EQ(game.m_nState, STATE_RUNNING);
+  EXPECT_EQ(game.m_ship.width, 14);
+  EXPECT_NE(game.m_ship.mask, nullptr);
 }
 
 class Flow : public ::testing::Test {

@@ -158,8 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{"most negative height", [](auto& f) { Put32(f, bmp_test::kHeight, 0x80000000u); }},
         RejectCase{"height larger than the data",
                    [](auto& f) { Put32(f, bmp_test::kHeight, 16384); }}),
-    [](const auto& info) {
-      std::string name = info.param.what;
+    [](const auto& test) {
+      std::string name = test.param.what;
       for (char& ch : name)
         if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
       return name;

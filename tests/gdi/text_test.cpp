@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AnchorCase{"right_edge_of_the_surface", TA_RIGHT, 327, 327},
                       AnchorCase{"centre", TA_CENTER, 163, 327},
                       AnchorCase{"centre_odd", TA_CENTER, 150, 301}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 struct CellCase {
   int height;
@@ -386,6 +386,62 @@ TEST(MissingFonts, IncompleteFaceIsReportedOnce) {
     c.dc.SetTextColor(kWhite);
     return c.dc.TextOut(0, 0, CString("Ab")) && c.Touched().left < 50;
   }, "install fonts-wqy-zenhei");
+}
+
+// A cell depends on the height asked for, not only on the pixel size that
+// height maps to: neighbouring heights can share a pixel size and still have
+// different cells (DejaVu Sans at 1192 and 1193 pixels: both 1024 ppem, cells
+// of 1192 and 1193).  Two fresh processes, each with a fresh font cache,
+// create the fonts of every height, one rising and one falling: each height's
+// cell must come out the same both ways and never taller than asked.
+TEST(Cell, DoesNotDependOnTheOrderTheFontsWereCreatedIn) {
+  const char* dir = "/usr/share/fonts/truetype/dejavu";
+  if (access((std::string(dir) + "/DejaVuSans.ttf").c_str(), R_OK) != 0)
+    GTEST_SKIP() << "needs DejaVu Sans at " << dir;
+  constexpr int kHighest = 2048;
+  // The fresh processes run this test again from its start: they take the
+  // file names from the environment that the first one sets.
+  const char* inherited = std::getenv("GDI_CELLS_FILES");
+  const std::string base = inherited != nullptr
+                               ? inherited
+                               : ::testing::TempDir() + "gdi-cells-" + std::to_string(getpid());
+  setenv("GDI_CELLS_FILES", base.c_str(), 1);
+  const auto cells = [&](bool rising) {
+    const std::string path = base + (rising ? ".rising" : ".falling");
+    WithOnlyFonts(std::string("<dir>") + dir + "</dir>", [&] {
+      std::vector<int> cy(kHighest + 1, -1);
+      for (int i = 1; i <= kHighest; ++i) {
+        const int h = rising ? i : kHighest + 1 - i;
+        CFont font;
+        if (!font.CreateFont(h, 0, 0, 0, FW_NORMAL, FALSE, FALSE, 0, DEFAULT_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                             DEFAULT_PITCH | FF_DONTCARE, "DejaVu Sans"))
+          return false;
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        dc.SelectObject(&font);
+        cy[h] = static_cast<int>(dc.GetTextExtent(CString("")).cy);
+      }
+      std::FILE* f = std::fopen(path.c_str(), "w");
+      if (f == nullptr) return false;
+      for (int h = 1; h <= kHighest; ++h) std::fprintf(f, "%d\n", cy[h]);
+      return std::fclose(f) == 0;
+    }, "install fonts-wqy-zenhei");
+    std::vector<int> cy(kHighest + 1, -1);
+    if (std::FILE* f = std::fopen(path.c_str(), "r")) {
+      for (int h = 1; h <= kHighest; ++h)
+        if (std::fscanf(f, "%d", &cy[h]) != 1) break;
+      std::fclose(f);
+    }
+    unlink(path.c_str());
+    return cy;
+  };
+  const std::vector<int> rising = cells(true), falling = cells(false);
+  for (int h = 1; h <= kHighest; ++h) {
+    EXPECT_EQ(rising[h], falling[h]) << "height " << h;
+    EXPECT_LE(falling[h], h) << "height " << h;
+    EXPECT_GE(rising[h], h - 2) << "height " << h;
+  }
 }
 
 TEST(Unsupported, FontAndTextArguments) {

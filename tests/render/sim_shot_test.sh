@@ -44,6 +44,16 @@ printf 'arena 0 0 0 0\ninit\nshot d.png\n' | "$sim" >/dev/null 2>err
 check "exit, empty Arena" "$?" "2"
 check "stderr, empty Arena" "$(cat err)" "drovane-sim: line 3: cannot write d.png: the Arena is empty (0 x 0)"
 
+# Standard output carries the trace: "shot -" is refused and writes nothing;
+# a file named - is "./-".
+out=$(printf 'init\nshot -\n' | "$sim" 2>err)
+check "exit, shot -" "$?" "2"
+check "stderr, shot -" "$(cat err)" "drovane-sim: line 2: shot does not write to standard output, which carries the trace: name a file (./- for one named -)"
+check "standard output, shot -" "$(printf '%s\n' "$out" | grep -c '^{')" "1"
+[ -e - ] && { echo "FAIL: a file named - was written"; fail=1; }
+printf 'init\nshot ./-\n' | "$sim" >/dev/null 2>err
+check "shot ./-" "$(ihdr ./-)" "327 277 8 2"
+
 printf 'shot e.png\n' | "$sim" >/dev/null 2>err
 check "exit, before init" "$?" "2"
 [ -e e.png ] && { echo "FAIL: e.png written before init"; fail=1; }

@@ -241,6 +241,46 @@ TEST(Icon, RefusesBrokenFilesWithAReason) {
   }
 }
 
+// A file of two images whose first decodes: however the second fails, the
+// output is left empty, also when it held images before.
+TEST(Icon, AFailureAfterAGoodImageLeavesTheOutputEmpty) {
+  const auto one = MakeIcon(16, 16);
+  const std::size_t imageSize = one.size() - 22;
+  // Two directory entries (6 + 2 * 16 bytes), the image after them.
+  const auto twoImages = [&](std::uint32_t secondOffset, bool breakSecond) {
+    std::vector<BYTE> d(one.begin(), one.begin() + 22);
+    d[4] = 2;
+    d.insert(d.end(), one.begin() + 6, one.begin() + 22);
+    d.insert(d.end(), one.begin() + 22, one.end());
+    const auto put32 = [&](std::size_t at, std::uint32_t v) {
+      for (int i = 0; i < 4; ++i) d[at + i] = static_cast<BYTE>(v >> (8 * i));
+    };
+    put32(6 + 12, 38);
+    put32(22 + 12, secondOffset);
+    if (breakSecond) {  // a copy of the image with 16 bits per pixel
+      d.insert(d.end(), one.begin() + 22, one.end());
+      d[38 + imageSize + 14] = 16;
+    }
+    return d;
+  };
+  const std::pair<const char*, std::vector<BYTE>> cases[] = {
+      {"second image outside the file", twoImages(0xFFFF0000u, false)},
+      {"second image undecodable", twoImages(static_cast<std::uint32_t>(38 + imageSize), true)},
+  };
+  IconImageSet set;
+  std::string error;
+  const auto good = twoImages(38, false);
+  ASSERT_TRUE(winlayer::DecodeIcon(good.data(), good.size(), set, error)) << error;
+  ASSERT_EQ(set.images.size(), 2u);
+  for (const auto& [what, data] : cases) {
+    error.clear();
+    EXPECT_FALSE(winlayer::DecodeIcon(data.data(), data.size(), set, error)) << what;
+    EXPECT_NE(error.find("icon image 1"), std::string::npos) << what << ": " << error;
+    EXPECT_TRUE(set.images.empty()) << what;
+    set.images.resize(1);  // held before the next call
+  }
+}
+
 TEST(Icon, DrawsThroughItsMaskAndClips) {
   IconImage img;
   img.width = img.height = 2;
