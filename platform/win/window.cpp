@@ -562,7 +562,12 @@ UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse, void (*lpfnTimer)(void*
   return nIDEvent ? nIDEvent : 1;
 }
 
-BOOL CWnd::KillTimer(UINT_PTR nIDEvent) { return g_queue.Timers().Kill(this, nIDEvent); }
+BOOL CWnd::KillTimer(UINT_PTR nIDEvent) {
+  if (Tracing())
+    std::fprintf(stderr, "drovane-trace killtimer %lu %lld\n", static_cast<unsigned long>(nIDEvent),
+                 WallMicros());
+  return g_queue.Timers().Kill(this, nIDEvent);
+}
 
 void CWnd::InvalidateRect(const RECT*, BOOL) {
   if (m_state) g_queue.Invalidate(this);
