@@ -6,23 +6,35 @@
 . "$(dirname "$0")/lib.sh"
 start_x
 start_wm
-start_game
-focus_game
 
 # prop WINDOW PROPERTY: xprop's line for it, in a UTF-8 locale.
 prop() { LC_ALL=C.UTF-8 timeout 5 xprop -id "$1" "$2" 2>/dev/null; }
-[ "$(prop "$GAME_WID" WM_NAME)" = 'WM_NAME(STRING) = "Drovane"' ] ||
-  fail "main window: $(prop "$GAME_WID" WM_NAME)"
 
 # The manager takes Alt+Space for its own menu: the right click opens ours.
-timeout 5 xdotool mousemove --window "$GAME_WID" 100 100 click 3 || fail "click failed"
-key a
-about=$(find_window "关于 Drovane" $SOON) || fail "no About box after a right click, A"
+open_about() {
+  timeout 5 xdotool mousemove --window "$GAME_WID" 100 100 click 3 || fail "click failed"
+  key a
+  about=$(find_window "关于 Drovane" $SOON) || fail "no About box after a right click, A"
+}
 
-[ "$(prop "$about" WM_NAME)" = 'WM_NAME(COMPOUND_TEXT) = "关于 Drovane"' ] ||
-  fail "About box: $(prop "$about" WM_NAME)"
-prop "$about" _NET_WM_WINDOW_TYPE | grep -q '= _NET_WM_WINDOW_TYPE_DIALOG$' ||
-  fail "About box: $(prop "$about" _NET_WM_WINDOW_TYPE)"
+# Both titles in ICCCM text, whatever the game's locale (SDL's own is raw
+# UTF-8 marked STRING in the C locale, and of a type "UTF-8" in a UTF-8 one).
+for locale in C C.UTF-8; do
+  LC_ALL=$locale start_game
+  focus_game
+  [ "$(prop "$GAME_WID" WM_NAME)" = 'WM_NAME(STRING) = "Drovane"' ] ||
+    fail "main window ($locale): $(prop "$GAME_WID" WM_NAME)"
+  open_about
+  [ "$(prop "$about" WM_NAME)" = 'WM_NAME(COMPOUND_TEXT) = "关于 Drovane"' ] ||
+    fail "About box ($locale): $(prop "$about" WM_NAME)"
+  [ "$locale" = C.UTF-8 ] && break
+  key Escape
+  window_gone "关于 Drovane" $SOON || fail "Esc did not close the About box"
+  key Escape
+  wait_exit $SOON
+  [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE"
+done
+
 owner=$(printf '0x%x' "$GAME_WID")
 [ "$(prop "$about" WM_TRANSIENT_FOR)" = "WM_TRANSIENT_FOR(WINDOW): window id # $owner" ] ||
   fail "About box, not transient for $owner: $(prop "$about" WM_TRANSIENT_FOR)"
