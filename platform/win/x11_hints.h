@@ -17,9 +17,10 @@ namespace winlayer {
 void X11MarkModalDialog(SDL_Window* dialog, SDL_Window* owner);
 
 // Writes the window's ICCCM title (WM_NAME) from `utf8`: STRING when it is
-// all Latin-1, else COMPOUND_TEXT, as every X client can read it.  SDL
-// writes it in the locale's own multibyte encoding, typed with that
-// encoding's name ("UTF-8"), which xdotool, for one, cannot read.
+// all Latin-1, else COMPOUND_TEXT, as every X client can read it, in any
+// locale.  SDL writes it in the locale's multibyte encoding: raw UTF-8
+// marked STRING in the C locale, and in a UTF-8 locale typed "UTF-8", which
+// is no ICCCM type (xdotool, for one, cannot read it).
 // _NET_WM_NAME (UTF-8, what managers show) stays as SDL wrote it.
 void X11SetWindowName(SDL_Window* window, const char* utf8);
 
