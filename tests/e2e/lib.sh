@@ -81,19 +81,33 @@ x_ready() {
   return 1
 }
 
-# start_wm: openbox on the private server, ready once it has announced
-# itself on the root window (_NET_SUPPORTING_WM_CHECK).
+# start_wm: openbox on the private server, ready once it manages a new
+# window.  Its announcement on the root window comes too early: a window
+# mapped while it is still starting can be lost to it, never mapped, and
+# SDL waits for that map for ever.  So a probe window (xmessage) is mapped
+# until one gets its WM_STATE from the manager.
 WM_PID=
 start_wm() {
-  command -v openbox >/dev/null || fail "openbox is not installed (./check installs it)"
-  command -v xprop >/dev/null || fail "xprop is not installed (./check installs it)"
+  local tool
+  for tool in openbox xprop xmessage; do
+    command -v $tool >/dev/null || fail "$tool is not installed (./check installs it)"
+  done
   openbox --sm-disable >"$WORK/wm.log" 2>&1 &
   WM_PID=$!
-  wait_for $SOON wm_ready || { cat "$WORK/wm.log" >&2; fail "openbox did not start"; }
+  wait_for $SOON wm_manages || { cat "$WORK/wm.log" >&2; fail "openbox did not start"; }
 }
-wm_ready() {
+wm_manages() {
+  local probe managed=1
   kill -0 "$WM_PID" 2>/dev/null || return 1
-  timeout 2 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+  xmessage -title drovane-wm-probe probe >/dev/null 2>&1 &
+  probe=$!
+  wait_for 2 probe_managed && managed=0
+  kill "$probe" 2>/dev/null
+  wait "$probe" 2>/dev/null
+  return $managed
+}
+probe_managed() {
+  timeout 2 xprop -name drovane-wm-probe WM_STATE 2>/dev/null | grep -q 'window state: Normal'
 }
 
 # Starts the game (with its trace on) and waits for its main window
