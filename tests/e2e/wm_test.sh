@@ -56,6 +56,7 @@ icon "$about" | grep -q '^_NET_WM_ICON = 32, 32, ' || fail "About box has no 32 
 active_is() { [ "$(timeout 2 xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 wait_for $SOON active_is "$about" || fail "the About box did not get the focus"
 timeout 5 xdotool windowactivate "$GAME_WID" 2>/dev/null
+# What must not happen has no event to wait for: give the manager a moment.
 sleep 0.3
 wait_for $SOON active_is "$about" ||
   fail "activating the game's window took the focus from its modal About box"
