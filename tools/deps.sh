@@ -22,13 +22,15 @@ BUILD_PACKAGES=(g++ cmake make pkg-config libfreetype-dev libfontconfig-dev libs
 # the packaging tests lint the desktop entry, the metainfo, the manual pages
 # and the Debian package):
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils fonts-dejavu-core
-               desktop-file-utils appstream groff-base man-db dpkg-dev lintian)
+               desktop-file-utils appstream groff-base man-db dpkg-dev lintian
+               openbox locales)
 
 # Without dpkg and apt-get: the same needs as pkg-config modules and commands.
 BUILD_LIBRARIES=(freetype2 fontconfig sdl2 x11 libpng)
 BUILD_COMMANDS=(c++ cmake make pkg-config)
 TEST_LIBRARIES=(gtest benchmark)
-TEST_COMMANDS=(Xvfb xdotool xwd xwininfo desktop-file-validate appstreamcli groff man)
+TEST_COMMANDS=(Xvfb xdotool xwd xwininfo xprop xmessage desktop-file-validate appstreamcli groff man
+               openbox localedef)
 
 # What ./package needs on top of BUILD (dpkg-shlibdeps computes the package's
 # Depends), and the package linter that tools/package-check.sh runs.

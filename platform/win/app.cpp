@@ -1,6 +1,7 @@
 // The application object, the program's entry, and starting SDL's video.
 #include <SDL.h>
 
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include "platform/win/app.h"
 #include "platform/win/gamepad.h"
+#include "platform/win/x11_hints.h"
 
 namespace {
 CWinApp* g_app = nullptr;
@@ -44,6 +46,10 @@ bool StartVideo(std::string& error) {
     struct sigaction old {};
     if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) std::signal(sig, SIG_DFL);
   }
+  // The character type from the environment, for Xlib's and SDL's text
+  // conversions (window titles, the keyboard's input method); everything
+  // else, number formatting above all, stays in the C locale.
+  std::setlocale(LC_CTYPE, "");
   // Present through the window's own surface: no GL context, no GPU driver.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Closing a window is a system command of that window, not the end of SDL.
@@ -93,6 +99,7 @@ int AfxWinMain(int argc, char** argv) {
     std::fprintf(stderr, "%s: cannot open a window: %s\n", name.c_str(), error.c_str());
     return 1;
   }
+  winlayer::X11WatchConnection(name.c_str());
   // A dialog program returns FALSE here: it has no message loop of the
   // application's own, and ends when its main dialog has closed.
   app->InitInstance();

@@ -19,6 +19,7 @@
 #include "platform/win/message_queue.h"
 #include "platform/win/move.h"
 #include "platform/win/wnd.h"
+#include "platform/win/x11_hints.h"
 #include "platform/win/x11_wait.h"
 
 namespace winlayer {
@@ -44,7 +45,7 @@ struct WindowState {
 
 namespace {
 
-// DROVANE_TRACE=1 (off by default) logs every timer start and firing and each window's
+// DROVANE_TRACE=1 (off by default) logs every timer start, stop and firing and each window's
 // first presented frame to standard error, in wall-clock microseconds, for
 // measuring the tick period and the start-up time from outside.
 bool Tracing() {
@@ -215,6 +216,25 @@ LPARAM PointParam(int x, int y) {
 }
 int ParamX(LPARAM lp) { return static_cast<std::int16_t>(lp & 0xFFFF); }
 int ParamY(LPARAM lp) { return static_cast<std::int16_t>((lp >> 16) & 0xFFFF); }
+
+// Gives the SDL window the 32 x 32 image of `icon` (or its largest one).
+void ShowIcon(SDL_Window* window, HICON icon) {
+  const IconImage* img = icon ? icon->Best(32, 32) : nullptr;
+  if (!window || !img) return;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, img->width, img->height, 32,
+                                                  SDL_PIXELFORMAT_ABGR8888);
+  if (!s) return;
+  for (int y = 0; y < img->height; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < img->width; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * img->width + x;
+      const bool clear = img->mask[i] && img->colour[i] == 0;
+      row[x] = (img->colour[i] & 0x00FFFFFF) | (clear ? 0u : 0xFF000000u);
+    }
+  }
+  SDL_SetWindowIcon(window, s);
+  SDL_FreeSurface(s);
+}
 
 }  // namespace
 
@@ -540,6 +560,7 @@ bool CWnd::CreateLayerWindow(int width, int height, const char* caption, DWORD s
     error = SDL_GetError();
     return false;
   }
+  X11SetWindowName(sdl, title.c_str());
   m_state = std::make_unique<WindowState>();
   m_state->sdl = sdl;
   m_state->sdlId = SDL_GetWindowID(sdl);
@@ -548,8 +569,13 @@ bool CWnd::CreateLayerWindow(int width, int height, const char* caption, DWORD s
   m_state->style = style;
   m_state->caption = caption ? caption : "";
   m_state->store.assign(static_cast<std::size_t>(width) * height, CLR_3DFACE);
-  if (owner && owner->m_state && owner->m_state->sdl)
+  if (owner && owner->m_state && owner->m_state->sdl) {
     SDL_SetWindowModalFor(sdl, owner->m_state->sdl);
+    X11MarkModalDialog(sdl, owner->m_state->sdl);
+    // Until it sets one of its own, an owned window shows its owner's icon.
+    const WindowState& o = *owner->m_state;
+    ShowIcon(sdl, o.bigIcon ? o.bigIcon : o.smallIcon);
+  }
   g_windows.push_back(this);
   return true;
 }
@@ -599,7 +625,12 @@ UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse, void (*lpfnTimer)(void*
   return nIDEvent ? nIDEvent : 1;
 }
 
-BOOL CWnd::KillTimer(UINT_PTR nIDEvent) { return g_queue.Timers().Kill(this, nIDEvent); }
+BOOL CWnd::KillTimer(UINT_PTR nIDEvent) {
+  if (Tracing())
+    std::fprintf(stderr, "drovane-trace killtimer %lu %lld\n", static_cast<unsigned long>(nIDEvent),
+                 WallMicros());
+  return g_queue.Timers().Kill(this, nIDEvent);
+}
 
 void CWnd::InvalidateRect(const RECT*, BOOL) {
   if (m_state) g_queue.Invalidate(this);
@@ -615,24 +646,7 @@ HICON CWnd::SetIcon(HICON hIcon, BOOL bBigIcon) {
   HICON& slot = bBigIcon ? m_state->bigIcon : m_state->smallIcon;
   HICON previous = slot;
   slot = hIcon;
-  HICON shown = m_state->bigIcon ? m_state->bigIcon : m_state->smallIcon;
-  const IconImage* img = shown ? shown->Best(32, 32) : nullptr;
-  if (img) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, img->width, img->height, 32,
-                                                    SDL_PIXELFORMAT_ABGR8888);
-    if (s) {
-      for (int y = 0; y < img->height; ++y) {
-        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
-        for (int x = 0; x < img->width; ++x) {
-          const std::size_t i = static_cast<std::size_t>(y) * img->width + x;
-          const bool clear = img->mask[i] && img->colour[i] == 0;
-          row[x] = (img->colour[i] & 0x00FFFFFF) | (clear ? 0u : 0xFF000000u);
-        }
-      }
-      SDL_SetWindowIcon(m_state->sdl, s);
-      SDL_FreeSurface(s);
-    }
-  }
+  ShowIcon(m_state->sdl, m_state->bigIcon ? m_state->bigIcon : m_state->smallIcon);
   return previous;
 }
 

@@ -2,6 +2,12 @@
 # captures, keys.  Every wait is bounded; the game and the server are ended
 # (by their own process ids) on every way out of the test.
 #
+# Tests wait for what they check, never for a fixed time: the game's trace
+# (DROVANE_TRACE=1: a line on standard error for every timer start, stop and
+# firing, and for the first frame), or captured pixels, polled until they
+# show the expected state or a generous limit passes.  The limits catch a
+# hang; they are not a speed test, so the suite holds on a loaded machine.
+#
 # Expects: DROVANE (the binary), XWDPIX (the pixel reader); XCLOSE optional.
 set -u
 
@@ -18,6 +24,10 @@ cleanup() {
   if [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; then
     kill -KILL "$GAME_PID" 2>/dev/null
     wait "$GAME_PID" 2>/dev/null
+  fi
+  if [ -n "$WM_PID" ] && kill -0 "$WM_PID" 2>/dev/null; then
+    kill -TERM "$WM_PID" 2>/dev/null
+    wait "$WM_PID" 2>/dev/null
   fi
   if [ -n "$XVFB_PID" ]; then
     kill -TERM "$XVFB_PID" 2>/dev/null
@@ -37,60 +47,150 @@ fail() {
   exit 1
 }
 
+# The limit, in seconds, of a wait for something that should follow at once.
+SOON=20
+
+# wait_for SECONDS COMMAND...: runs COMMAND every 50 ms until it succeeds;
+# false when SECONDS pass first.
+wait_for() {
+  local end=$(( $(date +%s%N) + $1 * 1000000000 ))
+  shift
+  while :; do
+    "$@" && return 0
+    [ "$(date +%s%N)" -lt "$end" ] || return 1
+    sleep 0.05
+  done
+}
+
 # A private X server on a free display (the server picks the number).
 start_x() {
   : > "$WORK/display"
   Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$WORK/display" \
     >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
-  local i
-  for i in $(seq 100); do
-    if grep -q '[0-9]' "$WORK/display" 2>/dev/null; then
-      export DISPLAY=":$(tr -dc 0-9 < "$WORK/display")"
-      return 0
-    fi
-    kill -0 "$XVFB_PID" 2>/dev/null || break
-    sleep 0.05
-  done
+  if wait_for $SOON x_ready; then
+    export DISPLAY=":$(tr -dc 0-9 < "$WORK/display")"
+    return 0
+  fi
   cat "$WORK/xvfb.log" >&2
   fail "Xvfb did not start"
 }
+x_ready() {
+  grep -q '[0-9]' "$WORK/display" 2>/dev/null && return 0
+  kill -0 "$XVFB_PID" 2>/dev/null || return 2
+  return 1
+}
 
-# Starts the game and waits for its main window (GAME_WID).
+# start_wm: openbox on the private server, ready once it manages a new
+# window.  Its announcement on the root window comes too early: a window
+# mapped while it is still starting can be lost to it, never mapped, and
+# SDL waits for that map for ever.  So a probe window (xmessage) is mapped
+# until one gets its WM_STATE from the manager.
+WM_PID=
+start_wm() {
+  local tool
+  for tool in openbox xprop xmessage; do
+    command -v $tool >/dev/null || fail "$tool is not installed (./check installs it)"
+  done
+  openbox --sm-disable >"$WORK/wm.log" 2>&1 &
+  WM_PID=$!
+  wait_for $SOON wm_manages || { cat "$WORK/wm.log" >&2; fail "openbox did not start"; }
+}
+wm_manages() {
+  local probe managed=1
+  kill -0 "$WM_PID" 2>/dev/null || return 1
+  xmessage -title drovane-wm-probe probe >/dev/null 2>&1 &
+  probe=$!
+  wait_for 2 probe_managed && managed=0
+  kill "$probe" 2>/dev/null
+  wait "$probe" 2>/dev/null
+  return $managed
+}
+probe_managed() {
+  timeout 2 xprop -name drovane-wm-probe WM_STATE 2>/dev/null | grep -q 'window state: Normal'
+}
+
+# Starts the game (with its trace on) and waits for its main window
+# (GAME_WID) and its first frame.
 start_game() {
-  "$DROVANE" >"$WORK/game.out" 2>"$WORK/game.err" &
+  DROVANE_TRACE=1 "$DROVANE" >"$WORK/game.out" 2>"$WORK/game.err" &
   GAME_PID=$!
-  GAME_WID=$(find_window Drovane 5) || fail "no window titled Drovane appeared"
+  GAME_WID=$(find_window Drovane $SOON) || fail "no window titled Drovane appeared"
+  wait_for $SOON traced first-frame || fail "the game showed no frame"
+}
+
+# traced WORD: the game's trace holds a line of that kind.
+traced() { grep -q "^drovane-trace $1 " "$WORK/game.err" 2>/dev/null; }
+
+# ticks: how many times the game's tick timer (id 0) has fired so far.
+ticks() { grep -c '^drovane-trace timer 0 ' "$WORK/game.err" 2>/dev/null; }
+
+# wait_ticks N [SECONDS]: waits for N more ticks from now (the game must be
+# running).
+wait_ticks() {
+  local want=$(( $(ticks) + $1 ))
+  wait_for "${2:-$SOON}" ticks_reach "$want"
+}
+ticks_reach() { [ "$(ticks)" -ge "$1" ]; }
+
+# timer_stopped: the tick timer was killed after its last start (or never ran).
+timer_stopped() {
+  local last
+  last=$(grep -E '^drovane-trace (settimer|killtimer) 0 ' "$WORK/game.err" | tail -n 1)
+  [ -z "$last" ] || [ "${last#drovane-trace killtimer}" != "$last" ]
+}
+
+# wait_capture NAME SECONDS COMMAND...: captures the game window into NAME
+# until COMMAND (which reads $WORK/NAME.xwd) succeeds; false on the limit.
+wait_capture() {
+  local name=$1 limit=$2
+  shift 2
+  wait_for "$limit" capture_and "$name" "$@"
+}
+capture_and() {
+  local name=$1
+  shift
+  timeout 5 xwd -silent -id "$GAME_WID" > "$WORK/$name.xwd" 2>/dev/null || return 1
+  "$@"
+}
+
+# settle NAME: waits (up to SOON) until two captures 100 ms apart agree,
+# leaving the second in NAME: the last requested paint has been shown.
+settle() {
+  capture "$1.prev"
+  wait_capture "$1" $SOON settled_since "$1" || fail "the window never stood still"
+}
+settled_since() {
+  local same
+  same=$("$XWDPIX" diff "$WORK/$1.prev.xwd" "$WORK/$1.xwd") || return 1
+  cp "$WORK/$1.xwd" "$WORK/$1.prev.xwd"
+  [ "$same" -eq 0 ] || { sleep 0.1; return 1; }
 }
 
 # find_window TITLE SECONDS: the id of a window titled exactly TITLE.
 find_window() {
-  local title=$1 limit=$2 i w
-  for i in $(seq $((limit * 20))); do
-    for w in $(timeout 2 xdotool search --name 'Drovane' 2>/dev/null); do
-      if [ "$(timeout 2 xdotool getwindowname "$w" 2>/dev/null)" = "$title" ]; then
-        echo "$w"
-        return 0
-      fi
-    done
-    sleep 0.05
+  local title=$1 w
+  wait_for "$2" window_titled "$title" || return 1
+  echo "$FOUND_WID"
+}
+FOUND_WID=
+window_titled() {
+  local w
+  for w in $(timeout 2 xdotool search --name 'Drovane' 2>/dev/null); do
+    if [ "$(timeout 2 xdotool getwindowname "$w" 2>/dev/null)" = "$1" ]; then
+      FOUND_WID=$w
+      return 0
+    fi
   done
   return 1
 }
 
 # window_gone TITLE SECONDS: true once no window is titled TITLE.
 window_gone() {
-  local title=$1 limit=$2 i w found
-  for i in $(seq $((limit * 20))); do
-    found=
-    for w in $(timeout 2 xdotool search --name 'Drovane' 2>/dev/null); do
-      [ "$(timeout 2 xdotool getwindowname "$w" 2>/dev/null)" = "$title" ] && found=1
-    done
-    [ -z "$found" ] && return 0
-    sleep 0.05
-  done
-  return 1
+  local title=$1
+  wait_for "$2" no_window_titled "$title"
 }
+no_window_titled() { ! window_titled "$1"; }
 
 focus_game() {
   timeout 5 xdotool windowfocus --sync "$GAME_WID" || fail "could not focus the game window"
@@ -110,18 +210,13 @@ px() { "$XWDPIX" "$@" || fail "xwdpix $* failed"; }
 # when it is still running after SECONDS.
 EXIT_CODE=
 wait_exit() {
-  local limit=$1 i
-  for i in $(seq $((limit * 50))); do
-    if ! kill -0 "$GAME_PID" 2>/dev/null; then
-      wait "$GAME_PID"
-      EXIT_CODE=$?
-      GAME_PID=
-      return 0
-    fi
-    sleep 0.02
-  done
-  fail "the game was still running ${limit}s later"
+  local limit=$1
+  wait_for "$limit" game_ended || fail "the game was still running ${limit}s later"
+  wait "$GAME_PID"
+  EXIT_CODE=$?
+  GAME_PID=
 }
+game_ended() { ! kill -0 "$GAME_PID" 2>/dev/null; }
 
 # Colours (RRGGBB) of the missiles: core, rim and light of the three kinds.
 MISSILE_COLOURS=800000,FF0000,FF8080,000080,0000FF,8080FF,008000,00FF00,80FF80

@@ -8,8 +8,9 @@ start_game
 read -r w h < <(timeout 5 xwininfo -id "$GAME_WID" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w, h}')
 [ "$w $h" = "327 277" ] || fail "client area is $w x $h, not 327 x 277"
 
-sleep 0.3
-capture title
+# The first frame may still be on its way to the server: wait for the title.
+title_shown() { [ "$(px count "$WORK/title.xwd" 35 100 292 164 text)" -ge 400 ]; }
+wait_capture title $SOON title_shown || fail "no title text on the screen"
 [ "$(px size "$WORK/title.xwd")" = "327 277" ] || fail "capture size"
 
 # Text pixels (white, anti-aliased) in each text's band (the large lines at y 20 and 100,
@@ -34,7 +35,8 @@ done
 n=$(px count "$WORK/title.xwd" 0 0 327 277 $MISSILE_COLOURS)
 [ "$n" -eq 0 ] || fail "$n missile-coloured pixels on the title screen"
 
-# The title screen stands still.
+# The title screen stands still: no timer runs, and the pixels stay.
+timer_stopped || fail "a tick timer runs on the title screen"
 sleep 0.3
 capture title2
 [ "$(px diff "$WORK/title.xwd" "$WORK/title2.xwd")" -eq 0 ] || fail "the title screen changed by itself"

@@ -1,0 +1,142 @@
+#include "platform/win/x11_hints.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <unistd.h>
+#ifdef SDL_VIDEO_DRIVER_X11
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#endif
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace winlayer {
+
+#ifdef SDL_VIDEO_DRIVER_X11
+namespace {
+
+bool X11Handles(SDL_Window* window, Display*& display, Window& xwindow) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+    return false;
+  display = info.info.x11.display;
+  xwindow = info.info.x11.window;
+  return display != nullptr && xwindow != 0;
+}
+
+// The atoms of a 32-bit ATOM property (empty when it is missing).
+std::vector<Atom> ReadAtoms(Display* display, Window w, Atom property) {
+  std::vector<Atom> atoms;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, w, property, 0, 1024, False, XA_ATOM, &type, &format, &count,
+                         &after, &data) == Success &&
+      data) {
+    if (type == XA_ATOM && format == 32) {
+      const auto* values = reinterpret_cast<const Atom*>(data);  // Xlib hands 32-bit items as longs
+      atoms.assign(values, values + count);
+    }
+    XFree(data);
+  }
+  return atoms;
+}
+
+void WriteAtoms(Display* display, Window w, Atom property, const std::vector<Atom>& atoms) {
+  XChangeProperty(display, w, property, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(atoms.data()),
+                  static_cast<int>(atoms.size()));
+}
+
+std::string g_program = "drovane";
+
+int OnDisplayLost(Display* display) {
+  const int error = errno;
+  const char* name = display ? DisplayString(display) : nullptr;
+  const std::string server = name && *name ? std::string("the X server on ") + name : "the X server";
+  std::string reason;
+  if (error == EPIPE || error == ECONNRESET || error == 0 || error == EAGAIN)
+    reason = server + " closed the connection";
+  else
+    reason = "I/O error on the connection to " + server + ": " + std::strerror(error);
+  std::fprintf(stderr, "%s: lost the display: %s\n", g_program.c_str(), reason.c_str());
+  std::fflush(stderr);
+  // Xlib forbids a return from here (it would exit on its own), and nothing
+  // that is left can be shown or saved: end now, without running exit-time
+  // destructors that would talk to the dead connection.
+  _exit(1);
+}
+
+}  // namespace
+
+void X11MarkModalDialog(SDL_Window* dialog, SDL_Window* owner) {
+  Display* display = nullptr;
+  Window w = 0, ownerWindow = 0;
+  if (!X11Handles(dialog, display, w)) return;
+  Display* ownerDisplay = nullptr;
+  if (!X11Handles(owner, ownerDisplay, ownerWindow) || ownerDisplay != display) return;
+
+  const Atom type = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+  const Atom dialogType = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+  WriteAtoms(display, w, type, {dialogType});
+
+  const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+  const Atom modal = XInternAtom(display, "_NET_WM_STATE_MODAL", False);
+  std::vector<Atom> states = ReadAtoms(display, w, state);
+  bool present = false;
+  for (Atom a : states) present = present || a == modal;
+  if (!present) states.push_back(modal);
+  WriteAtoms(display, w, state, states);
+
+  XSetTransientForHint(display, w, ownerWindow);
+
+  // The Motif hints name what the frame offers: moving and closing, a title
+  // with its menu, and no minimise or maximise (some managers grant both to
+  // a dialog and minimise its owner with it).
+  enum : unsigned long {
+    kHintFunctions = 1, kHintDecorations = 2,
+    kFuncMove = 4, kFuncClose = 32,
+    kDecorBorder = 2, kDecorTitle = 8, kDecorMenu = 16,
+  };
+  const long motif[5] = {kHintFunctions | kHintDecorations, kFuncMove | kFuncClose,
+                         kDecorBorder | kDecorTitle | kDecorMenu, 0, 0};
+  const Atom motifHints = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+  XChangeProperty(display, w, motifHints, motifHints, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(motif), 5);
+  XFlush(display);
+}
+
+void X11SetWindowName(SDL_Window* window, const char* utf8) {
+  Display* display = nullptr;
+  Window w = 0;
+  if (!utf8 || !X11Handles(window, display, w)) return;
+  char* list[] = {const_cast<char*>(utf8)};
+  XTextProperty name{};
+  const int unconverted = Xutf8TextListToTextProperty(display, list, 1, XStdICCTextStyle, &name);
+  if (unconverted == Success) XSetWMName(display, w, &name);
+  if (unconverted >= 0 && name.value) XFree(name.value);
+  XFlush(display);
+}
+
+void X11WatchConnection(const char* program) {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::strcmp(driver, "x11") != 0) return;
+  if (program && *program) g_program = program;
+  XSetIOErrorHandler(OnDisplayLost);
+}
+
+#else
+
+void X11MarkModalDialog(SDL_Window*, SDL_Window*) {}
+void X11SetWindowName(SDL_Window*, const char*) {}
+void X11WatchConnection(const char*) {}
+
+#endif
+
+}  // namespace winlayer

@@ -1,0 +1,33 @@
+// What the layer tells an X11 window manager beyond what SDL does, and what
+// it does when the X server goes away.  Every call is a no-op when the
+// window (or SDL's video) is not on X11.
+#pragma once
+
+struct SDL_Window;
+
+namespace winlayer {
+
+// Marks `dialog` as a modal dialog of `owner` for the window manager: window
+// type _NET_WM_WINDOW_TYPE_DIALOG, _NET_WM_STATE_MODAL added to its state,
+// transient for the owner (WM_TRANSIENT_FOR), and Motif hints that offer
+// only moving and closing.  Managers then give it no minimise or maximise
+// button and keep it above its owner.  Call it
+// before the dialog is first shown: a mapped window's state belongs to the
+// manager and is changed only by request.
+void X11MarkModalDialog(SDL_Window* dialog, SDL_Window* owner);
+
+// Writes the window's ICCCM title (WM_NAME) from `utf8`: STRING when it is
+// all Latin-1, else COMPOUND_TEXT, as every X client can read it, in any
+// locale.  SDL writes it in the locale's multibyte encoding: raw UTF-8
+// marked STRING in the C locale, and in a UTF-8 locale typed "UTF-8", which
+// is no ICCCM type (xdotool, for one, cannot read it).
+// _NET_WM_NAME (UTF-8, what managers show) stays as SDL wrote it.
+void X11SetWindowName(SDL_Window* window, const char* utf8);
+
+// Replaces Xlib's fatal I/O error handler (which prints its own message and
+// exits) on SDL's connections: when the X server goes away, prints
+// "PROGRAM: lost the display: REASON" on standard error and ends the process
+// at once with exit code 1.  Call it once SDL's video runs.
+void X11WatchConnection(const char* program);
+
+}  // namespace winlayer
