@@ -92,7 +92,7 @@ class CReplaySession : public CGameSession {
  public:
   static constexpr UINT kPaceTimer = 100;
 
-  CReplaySession(std::string path, std::string name, std::vector<script::Line> lines)
+  CReplaySession(std::string path, std::string name, script::StoredScript lines)
       : m_path(std::move(path)), m_name(std::move(name)), m_lines(std::move(lines)) {}
 
   IGameHost& Attach(CGameDlg& dlg, IGameHost& window) override {
@@ -137,19 +137,19 @@ class CReplaySession : public CGameSession {
       for (;;) {
         if (m_open && !m_runner->Advance(elapsed)) break;
         m_open = false;
-        if (m_next == m_lines.size()) {
+        if (m_next == m_lines.Size()) {
           m_dlg->KillTimer(kPaceTimer);
           return;
         }
         m_current = m_next++;
-        m_runner->Start(m_lines[m_current].words);
+        m_runner->Start(m_lines.Words(m_current));
         m_open = true;
       }
     } catch (const script::ScriptError& e) {
       // The script ran headless once before the window opened, so this
       // cannot happen but for a fault of the platform's own.
       std::fprintf(stderr, "%s: %s line %ld: %s\n", m_name.c_str(), m_path.c_str(),
-                   m_lines[m_current].number, e.what.c_str());
+                   m_lines.Number(m_current), e.what.c_str());
       m_exitCode = 2;
       m_dlg->EndDialog(IDABORT);
       return;
@@ -162,7 +162,7 @@ class CReplaySession : public CGameSession {
 
   std::string m_path;
   std::string m_name;
-  std::vector<script::Line> m_lines;
+  script::StoredScript m_lines;
   CGameDlg* m_dlg = nullptr;
   CReplayHost m_host;
   std::optional<script::Runner> m_runner;
@@ -175,10 +175,15 @@ class CReplaySession : public CGameSession {
   int m_exitCode = 0;
 };
 
+// A replay is held in memory whole: a line and a file of a bounded size (a
+// recording grows by some 3 MB an hour).
+constexpr std::size_t kReplayLineLimit = 64 * 1024;
+constexpr std::size_t kReplayFileLimit = std::size_t{256} << 20;
+
 // Reads the replay's script and runs it once headless: every error that the
 // window's replay could meet, found before a window opens.
 bool LoadReplay(const std::string& path, const std::string& name, std::FILE* err,
-                std::vector<script::Line>& lines) {
+                script::StoredScript& lines) {
   std::FILE* in = std::fopen(path.c_str(), "rb");
   if (in == nullptr) {
     std::fprintf(err, "%s: cannot read %s: %s\n", name.c_str(), path.c_str(), std::strerror(errno));
@@ -189,21 +194,35 @@ bool LoadReplay(const std::string& path, const std::string& name, std::FILE* err
   script::Runner runner(*game, host, nullptr, false);
   std::string text;
   long number = 0;
+  std::size_t bytes = 0;
   bool ok = true;
+  auto lineError = [&](const std::string& what) {
+    std::fprintf(err, "%s: %s line %ld: %s\n", name.c_str(), path.c_str(), number, what.c_str());
+    ok = false;
+  };
   {
-    script::LineReader reader(in);
+    script::LineReader reader(in, kReplayLineLimit);
     while (ok && reader.Next(text)) {
       ++number;
-      std::vector<std::string> words = script::SplitLine(text);
+      bytes += text.size() + 1;
+      if (bytes > kReplayFileLimit) {
+        lineError("the file is longer than " + std::to_string(kReplayFileLimit >> 20) +
+                  " MiB, the most a replay may be");
+        break;
+      }
+      const std::vector<std::string> words = script::SplitLine(text);
       if (words.empty()) continue;
       try {
         runner.Run(words);
       } catch (const script::ScriptError& e) {
-        std::fprintf(err, "%s: %s line %ld: %s\n", name.c_str(), path.c_str(), number,
-                     e.what.c_str());
-        ok = false;
+        lineError(e.what);
+        break;
       }
-      lines.push_back(script::Line{number, std::move(words)});
+      lines.Add(number, text);
+    }
+    if (ok && reader.TooLong()) {
+      ++number;
+      lineError("longer than " + std::to_string(kReplayLineLimit) + " bytes");
     }
     if (ok && reader.Error() != 0) {
       std::fprintf(err, "%s: cannot read %s: %s\n", name.c_str(), path.c_str(),
@@ -232,7 +251,7 @@ std::unique_ptr<CGameSession> OpenSession(const DrovaneOptions& options, const s
     return std::make_unique<CRecordSession>(fd, options.record, name);
   }
   if (!options.replay.empty()) {
-    std::vector<script::Line> lines;
+    script::StoredScript lines;
     if (!LoadReplay(options.replay, name, err, lines)) {
       exitCode = 2;
       return nullptr;

@@ -226,7 +226,29 @@ void Runner::TimerEvent(UINT id) {
 
 LineReader::~LineReader() { std::free(m_buffer); }
 
+void StoredScript::Add(long number, const std::string& line) {
+  m_lines.push_back(Entry{m_text.size(), line.size(), number});
+  m_text += line;
+}
+
 bool LineReader::Next(std::string& line) {
+  if (m_limit > 0) {
+    line.clear();
+    errno = 0;
+    for (int c; (c = getc_unlocked(m_in)) != EOF;) {
+      if (c == '\n') return true;
+      if (line.size() == m_limit) {
+        m_tooLong = true;
+        return false;
+      }
+      line += static_cast<char>(c);
+    }
+    if (std::ferror(m_in)) {
+      m_error = errno != 0 ? errno : EIO;
+      return false;
+    }
+    return !line.empty();
+  }
   errno = 0;
   const ssize_t n = ::getline(&m_buffer, &m_capacity, m_in);
   if (n < 0) {

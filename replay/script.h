@@ -34,10 +34,25 @@ std::string Shown(const std::string& word);
 // carriage return at the end of the line is dropped.
 std::vector<std::string> SplitLine(std::string line);
 
-// One line of a script kept for later: its number and its words (not empty).
-struct Line {
-  long number = 0;
-  std::vector<std::string> words;
+// A whole script kept for later, compactly: the text of its lines that are
+// not blank, each with its number in the file.
+class StoredScript {
+ public:
+  void Add(long number, const std::string& line);
+  std::size_t Size() const { return m_lines.size(); }
+  long Number(std::size_t i) const { return m_lines[i].number; }
+  std::vector<std::string> Words(std::size_t i) const {
+    return SplitLine(m_text.substr(m_lines[i].offset, m_lines[i].length));
+  }
+
+ private:
+  struct Entry {
+    std::size_t offset;
+    std::size_t length;
+    long number;
+  };
+  std::string m_text;
+  std::vector<Entry> m_lines;
 };
 
 // The window's side, on a simulated clock in nanoseconds (whole
@@ -117,7 +132,9 @@ class Runner {
 // a read error told apart from the end.
 class LineReader {
  public:
-  explicit LineReader(std::FILE* in) : m_in(in) {}
+  // With a limit, a longer line ends the reading (TooLong) instead of
+  // filling the memory.
+  explicit LineReader(std::FILE* in, std::size_t limit = 0) : m_in(in), m_limit(limit) {}
   ~LineReader();
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
@@ -126,9 +143,13 @@ class LineReader {
   bool Next(std::string& line);
   // The errno of a failed read, or 0.
   int Error() const { return m_error; }
+  // The last line was longer than the limit.
+  bool TooLong() const { return m_tooLong; }
 
  private:
   std::FILE* m_in;
+  std::size_t m_limit;
+  bool m_tooLong = false;
   char* m_buffer = nullptr;
   std::size_t m_capacity = 0;
   int m_error = 0;
