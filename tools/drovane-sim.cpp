@@ -2,12 +2,14 @@
 // game record after window initialisation and after every event, one JSON
 // object a line.
 //
-//   drovane-sim [--full] [SCRIPT]      (no SCRIPT, or "-": standard input)
+//   drovane-sim [--full] [--record FILE] [SCRIPT]   (no SCRIPT, or "-": standard input)
 //   drovane-sim --help, drovane-sim --version
 //
 // It plays the window's part on a simulated clock: the Arena, the tick and
 // message timers (the window's own timer queue), the repaint requests, the
-// held arrow keys and the calendar time.  A script error prints
+// held arrow keys and the calendar time.  The script language and its runner
+// are replay/'s, shared with the program's --replay; with --record, what the
+// game receives is written down as the program's --record writes it.  A script error prints
 // "drovane-sim: line N: what is wrong" on standard error and exits 2; a
 // script that cannot be read exits 2 as well; output that cannot be written
 // ends with "drovane-sim: cannot write the output: REASON" and exit 1.
