@@ -17,9 +17,13 @@ BOOL CGameApp::InitInstance() {
   Enable3dControlsStatic();
 
   CGameDlg dlg;
+  if (m_pSession) dlg.SetSession(m_pSession.get());
   m_pMainWnd = &dlg;
   // The main dialog ends with IDABORT when the game cannot run.
   if (dlg.DoModal() == IDABORT) m_exitCode = 1;
+  if (m_pSession) {
+    if (const int code = m_pSession->Finish(); code != 0) m_exitCode = code;
+  }
 
   // The dialog has closed: end the program rather than run a message loop.
   return FALSE;

@@ -1,7 +1,10 @@
 // The application: one global CGameApp, which runs the main dialog.
 #pragma once
 
+#include <memory>
+
 #include "app/options.h"
+#include "app/session.h"
 #include "platform/win/app.h"
 
 class CGameApp : public CWinApp {
@@ -15,6 +18,9 @@ class CGameApp : public CWinApp {
   // What the command line asked for (set by main() before the window half
   // starts).
   DrovaneOptions m_options;
+  // The recording or the replay it asked for, made ready by main(); null
+  // for a plain game.
+  std::unique_ptr<CGameSession> m_pSession;
 
   DECLARE_MESSAGE_MAP()
 

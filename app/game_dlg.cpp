@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/about_dlg.h"
+#include "app/session.h"
 #include "platform/gdi/resources.h"
 #include "platform/win/app.h"
 #include "render/renderer.h"
@@ -14,6 +15,7 @@ BEGIN_MESSAGE_MAP(CGameDlg, CDialog)
   ON_WM_QUERYDRAGICON()
   ON_WM_TIMER()
   ON_WM_SIZE()
+  ON_WM_KEYDOWN()
 END_MESSAGE_MAP()
 
 CGameDlg::CGameDlg(CWnd* pParent)
@@ -22,6 +24,11 @@ CGameDlg::CGameDlg(CWnd* pParent)
 }
 
 CGameDlg::~CGameDlg() = default;
+
+void CGameDlg::SetSession(CGameSession* pSession) {
+  m_pSession = pSession;
+  m_pHost = pSession ? &pSession->Attach(*this, m_windowHost) : &m_windowHost;
+}
 
 void CGameDlg::DoDataExchange(CDataExchange* pDX) { CDialog::DoDataExchange(pDX); }
 
@@ -42,7 +49,7 @@ BOOL CGameDlg::OnInitDialog() {
   SetIcon(m_hIcon, TRUE);
   SetIcon(m_hIcon, FALSE);
 
-  InitGame();
+  if (!m_pSession) InitGame();
 
   CRect rect;
   GetClientRect(&rect);
@@ -54,7 +61,11 @@ BOOL CGameDlg::OnInitDialog() {
   m_bmpBuffer.CreateCompatibleBitmap(&dc, rect.right - rect.left, rect.bottom - rect.top);
   m_dcBuffer.SelectObject(&m_bmpBuffer);
 
-  PlaceStars(rect);
+  if (m_pSession) {
+    m_pSession->InitGame(rect);
+  } else {
+    PlaceStars(rect);
+  }
   return TRUE;
 }
 
@@ -92,7 +103,11 @@ void CGameDlg::OnPaint() {
 HCURSOR CGameDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
 
 void CGameDlg::OnTimer(UINT_PTR nIDEvent) {
-  GameTimer(static_cast<UINT>(nIDEvent));
+  if (m_pSession) {
+    m_pSession->OnTimer(static_cast<UINT>(nIDEvent));
+  } else {
+    GameTimer(static_cast<UINT>(nIDEvent));
+  }
   CDialog::OnTimer(nIDEvent);
 }
 
@@ -101,32 +116,47 @@ void CGameDlg::OnTimer(UINT_PTR nIDEvent) {
 // could then never end.  Minimising pauses it as Enter would; Enter resumes.
 void CGameDlg::OnSize(UINT nType, int cx, int cy) {
   CDialog::OnSize(nType, cx, cy);
-  if (nType == SIZE_MINIMIZED && m_nState == STATE_RUNNING) EnterCommand();
+  if (nType == SIZE_MINIMIZED && m_nState == STATE_RUNNING) {
+    if (m_pSession) {
+      m_pSession->EnterCommand();
+    } else {
+      EnterCommand();
+    }
+  }
+}
+
+// A key the dialog itself does not take (Space, the arrows) goes to the
+// session: a replay pauses and resumes on Space.
+void CGameDlg::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  if (m_pSession) m_pSession->OnKeyDown(nChar, (nFlags & KF_REPEAT) != 0);
+  CDialog::OnKeyDown(nChar, nRepCnt, nFlags);
 }
 
 // Enter: the game's Enter command; the main window never closes on it, but
 // for the one thing the game cannot run without: the ship's sprite sheet.
 void CGameDlg::OnOK() {
-  if (!EnterCommand()) {
+  if (!(m_pSession ? m_pSession->EnterCommand() : EnterCommand())) {
     std::fprintf(stderr, "drovane: cannot load the ship's sprite sheet (bitmap resource %u)\n",
                  static_cast<unsigned>(IDB_SHIP));
     EndDialog(IDABORT);
   }
 }
 
-RECT CGameDlg::GetArena() {
+RECT CGameDlg::CWindowHost::GetArena() {
   RECT rc;
-  GetClientRect(&rc);
+  m_dlg.GetClientRect(&rc);
   return rc;
 }
 
-void CGameDlg::StartTimer(UINT nIDEvent, UINT nElapse) { SetTimer(nIDEvent, nElapse, nullptr); }
+void CGameDlg::CWindowHost::StartTimer(UINT nIDEvent, UINT nElapse) {
+  m_dlg.SetTimer(nIDEvent, nElapse, nullptr);
+}
 
-void CGameDlg::StopTimer(UINT nIDEvent) { KillTimer(nIDEvent); }
+void CGameDlg::CWindowHost::StopTimer(UINT nIDEvent) { m_dlg.KillTimer(nIDEvent); }
 
-void CGameDlg::RequestRepaint() { InvalidateRect(nullptr, FALSE); }
+void CGameDlg::CWindowHost::RequestRepaint() { m_dlg.InvalidateRect(nullptr, FALSE); }
 
-ArrowKeys CGameDlg::GetArrowKeys() {
+ArrowKeys CGameDlg::CWindowHost::GetArrowKeys() {
   ArrowKeys keys;
   keys.left = (GetKeyState(VK_LEFT) & 0x80) != 0;
   keys.right = (GetKeyState(VK_RIGHT) & 0x80) != 0;
@@ -135,4 +165,6 @@ ArrowKeys CGameDlg::GetArrowKeys() {
   return keys;
 }
 
-std::unique_ptr<CDC> CGameDlg::OpenClientDC() { return std::make_unique<CClientDC>(this); }
+std::unique_ptr<CDC> CGameDlg::CWindowHost::OpenClientDC() {
+  return std::make_unique<CClientDC>(&m_dlg);
+}

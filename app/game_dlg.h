@@ -9,10 +9,16 @@
 #include "platform/gdi/gdi.h"
 #include "platform/win/wnd.h"
 
+class CGameSession;
+
 class CGameDlg : public CDialog, private IGameHost, public CGame {
  public:
   explicit CGameDlg(CWnd* pParent = nullptr);
   ~CGameDlg() override;
+
+  // Hands the game's events and host calls to a session that records or
+  // replays them; set before DoModal, and it must outlive the dialog.
+  void SetSession(CGameSession* pSession);
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
@@ -24,6 +30,7 @@ class CGameDlg : public CDialog, private IGameHost, public CGame {
   HCURSOR OnQueryDragIcon();
   void OnTimer(UINT_PTR nIDEvent);
   void OnSize(UINT nType, int cx, int cy);
+  void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
 
   DECLARE_MESSAGE_MAP()
 
@@ -35,11 +42,30 @@ class CGameDlg : public CDialog, private IGameHost, public CGame {
   CBitmap m_bmpBuffer;
 
  private:
-  // IGameHost, on this window.
-  RECT GetArena() override;
-  void StartTimer(UINT nIDEvent, UINT nElapse) override;
-  void StopTimer(UINT nIDEvent) override;
-  void RequestRepaint() override;
-  ArrowKeys GetArrowKeys() override;
-  std::unique_ptr<CDC> OpenClientDC() override;
+  // The window's own side of the host.
+  class CWindowHost : public IGameHost {
+   public:
+    explicit CWindowHost(CGameDlg& dlg) : m_dlg(dlg) {}
+    RECT GetArena() override;
+    void StartTimer(UINT nIDEvent, UINT nElapse) override;
+    void StopTimer(UINT nIDEvent) override;
+    void RequestRepaint() override;
+    ArrowKeys GetArrowKeys() override;
+    std::unique_ptr<CDC> OpenClientDC() override;
+
+   private:
+    CGameDlg& m_dlg;
+  };
+
+  // IGameHost: the window's side, or the session's host in front of it.
+  RECT GetArena() override { return m_pHost->GetArena(); }
+  void StartTimer(UINT nIDEvent, UINT nElapse) override { m_pHost->StartTimer(nIDEvent, nElapse); }
+  void StopTimer(UINT nIDEvent) override { m_pHost->StopTimer(nIDEvent); }
+  void RequestRepaint() override { m_pHost->RequestRepaint(); }
+  ArrowKeys GetArrowKeys() override { return m_pHost->GetArrowKeys(); }
+  std::unique_ptr<CDC> OpenClientDC() override { return m_pHost->OpenClientDC(); }
+
+  CWindowHost m_windowHost{*this};
+  IGameHost* m_pHost = &m_windowHost;
+  CGameSession* m_pSession = nullptr;
 };

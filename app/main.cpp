@@ -1,11 +1,12 @@
 // The program's entry: register the embedded resources, read the command
 // line (before any display is opened, so --help and --version work without
-// one), then hand over to the platform layer, which runs the global
+// one), make a recording or a replay ready, then hand over to the platform layer, which runs the global
 // application object.
 #include <cstdio>
 
 #include "app/drovane.h"
 #include "app/options.h"
+#include "app/session.h"
 #include "platform/win/app.h"
 #include "res/embedded.h"
 
@@ -14,5 +15,8 @@ int main(int argc, char** argv) {
   DrovaneStart start = ParseDrovaneCommandLine(argc, argv, stdout, stderr);
   if (!start.run) return start.exitCode;
   theApp.m_options = start.options;
+  int exitCode = 0;
+  theApp.m_pSession = OpenSession(start.options, start.name, stderr, exitCode);
+  if (exitCode != 0) return exitCode;
   return AfxWinMain(argc, argv);
 }

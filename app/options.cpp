@@ -8,7 +8,18 @@ namespace {
 
 using Row = cmdline::Option<DrovaneOptions>;
 
+// A file name for --record or --replay.
+std::string FileValue(std::string& field, std::string_view value) {
+  if (value.empty()) return "the file name is empty";
+  field = value;
+  return "";
+}
+
 const Row kOptions[] = {
+    {'\0', "record", "FILE", "play as usual, and record the session in FILE",
+     [](DrovaneOptions& o, std::string_view v) { return FileValue(o.record, v); }},
+    {'\0', "replay", "FILE", "replay the session recorded in FILE (Space pauses, Esc quits)",
+     [](DrovaneOptions& o, std::string_view v) { return FileValue(o.replay, v); }},
     {'h', "help", nullptr, "print this help and exit",
      [](DrovaneOptions& o, std::string_view) { o.help = true; return std::string(); }},
     {'V', "version", nullptr, "print the version and exit",
@@ -42,6 +53,7 @@ std::string DrovaneHelp(const std::string& name) {
       "  Enter               start the examination; pause and resume; back to the title\n"
       "  arrow keys          thrust (the ship drifts and slows down slowly)\n"
       "  Esc                 quit (so do the window's close button and Alt+F4)\n"
+      "  Space               pause and resume a replay (--replay)\n"
       "  Alt+Space, a right click\n"
       "                      the system menu: About and Close\n"
       "\n"
@@ -56,10 +68,15 @@ DrovaneStart ParseDrovaneCommandLine(int argc, const char* const* argv, std::FIL
                                      std::FILE* err) {
   DrovaneStart start;
   const std::string name = ProgramName(argc, argv);
+  start.name = name;
   cmdline::Parsed parsed = cmdline::Parse(DrovaneOptionTable(), argc, argv, start.options);
   if (parsed.ok && !parsed.operands.empty()) {
     parsed.ok = false;
     parsed.error = "unexpected argument '" + parsed.operands.front() + "'";
+  }
+  if (parsed.ok && !start.options.record.empty() && !start.options.replay.empty()) {
+    parsed.ok = false;
+    parsed.error = "options '--record' and '--replay' do not go together";
   }
   if (!parsed.ok) {
     std::fprintf(err, "%s: %s\nTry '%s --help'.\n", name.c_str(), parsed.error.c_str(),

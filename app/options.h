@@ -12,6 +12,8 @@
 struct DrovaneOptions {
   bool help = false;
   bool version = false;
+  std::string record;  // --record FILE: write the session to FILE
+  std::string replay;  // --replay FILE: play FILE's session in the window
 };
 
 // One row per option, in the order --help lists them.
@@ -25,6 +27,7 @@ struct DrovaneStart {
   bool run = false;  // false: exit at once with exitCode
   int exitCode = 0;
   DrovaneOptions options;
+  std::string name;  // the program's name in messages: argv[0]'s file name
 };
 
 // Parses argv; prints the help, the version or the error (with a pointer to

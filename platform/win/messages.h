@@ -69,6 +69,10 @@ constexpr int VK_RIGHT = 0x27;
 constexpr int VK_DOWN = 0x28;
 constexpr int VK_F4 = 0x73;
 
+// The key-message flag (the high word of a key message's lParam, as
+// OnKeyDown's nFlags has it): the key was already down, an auto-repeat.
+constexpr UINT KF_REPEAT = 0x4000;
+
 // Menu item flags (AppendMenu).
 constexpr UINT MF_STRING = 0x0000;
 constexpr UINT MF_SEPARATOR = 0x0800;

@@ -765,6 +765,7 @@ void CWnd::OnPaint() { Default(); }
 HCURSOR CWnd::OnQueryDragIcon() { return reinterpret_cast<HCURSOR>(Default()); }
 void CWnd::OnTimer(UINT_PTR) { Default(); }
 void CWnd::OnSize(UINT, int, int) { Default(); }
+void CWnd::OnKeyDown(UINT, UINT, UINT) { Default(); }
 
 CWnd* AfxGetMainWnd() {
   CWinApp* app = AfxGetApp();

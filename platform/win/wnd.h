@@ -67,6 +67,13 @@ struct MessageMap {
                                        static_cast<int>((lp >> 16) & 0xFFFF));      \
      return 0;                                                                       \
    }},
+#define ON_WM_KEYDOWN()                                                              \
+  {WM_KEYDOWN, 0, [](CCmdTarget& t, WPARAM wp, LPARAM lp) -> LRESULT {                \
+     static_cast<ThisClass&>(t).OnKeyDown(static_cast<UINT>(wp),                      \
+                                          static_cast<UINT>(lp & 0xFFFF),             \
+                                          static_cast<UINT>((lp >> 16) & 0xFFFF));    \
+     return 0;                                                                        \
+   }},
 #define ON_WM_TIMER()                                                \
   {WM_TIMER, 0, [](CCmdTarget& t, WPARAM wp, LPARAM) -> LRESULT {    \
      static_cast<ThisClass&>(t).OnTimer(static_cast<UINT_PTR>(wp));  \
@@ -150,6 +157,9 @@ class CWnd : public CCmdTarget {
   // WM_SIZE: SIZE_MINIMIZED when the window is minimised (with an empty
   // client), SIZE_RESTORED with the client size when it shows again.
   void OnSize(UINT nType, int cx, int cy);
+  // WM_KEYDOWN: the virtual key, the repeat count, and the flags (KF_REPEAT
+  // for an auto-repeat).
+  void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
 
   // Creates the SDL window at the given client size and caption (code page
   // 936): centred over `owner`, or on the screen without one.  False with

@@ -49,5 +49,36 @@ expect "drovane-sim a b" 2 '' "drovane-sim: unexpected argument 'b'${nl}Try 'dro
 printf 'seed 1\ninit\n' >"$work/script"
 expect "drovane-sim --full SCRIPT" 0 '\{"t":0,"event":"init".*"missiles".*' '' -- "$sim" --full "$work/script"
 
+# --record and --replay: a file that cannot be made or read, and a replay
+# with an error in it, are told before any window is tried (there is no
+# display here: reaching it would print the no-display message instead).
+expect "drovane --record (no folder)" 1 '' "drovane: cannot record to $work/no/rec: No such file or directory$nl" -- "$drovane" --record "$work/no/rec"
+expect "drovane --record=" 2 '' "drovane: bad value '' for option '--record': the file name is empty${nl}Try 'drovane --help'\.$nl" -- "$drovane" --record=
+expect "drovane --record --replay" 2 '' "drovane: options '--record' and '--replay' do not go together${nl}Try 'drovane --help'\.$nl" -- "$drovane" --record "$work/a" --replay "$work/script"
+[ -e "$work/a" ] && { echo "FAIL: --record with --replay created the file"; fail=1; }
+expect "drovane --replay (missing)" 2 '' "drovane: cannot read $work/none: No such file or directory$nl" -- "$drovane" --replay "$work/none"
+expect "drovane --replay (a folder)" 2 '' "drovane: cannot read $work: Is a directory$nl" -- "$drovane" --replay "$work"
+# replay file | its error
+while IFS='|' read -r script want; do
+  printf "$script\n" >"$work/bad.rec"
+  expect "drovane --replay '$script'" 2 '' "drovane: $work/bad.rec $want$nl" -- "$drovane" --replay "$work/bad.rec"
+done <<'CASES'
+seed 1\nenter|line 2: enter before init
+init\nat 40\ntimer 0\nat 39|line 4: at 39 is before the clock \(40 ms\)
+init\n\n# a comment\nat 1x|line 4: bad number '1x' for at
+init\ntimer 4294967296|line 2: timer 4294967296 out of range \(0 to 4294967295\)
+init\ninit|line 2: init given twice
+init\nfly|line 2: unknown command 'fly'
+init\nwait 20\nat 10|line 3: at 10 is before the clock \(20 ms\)
+CASES
+# A line that never ends is refused, not read into the memory.
+expect "drovane --replay /dev/zero" 2 '' "drovane: /dev/zero line 1: longer than 65536 bytes$nl" -- "$drovane" --replay /dev/zero
+{ printf 'seed 1\ninit\n'; head -c 70000 /dev/zero | tr '\0' ' '; printf '\n'; } >"$work/long.rec"
+expect "drovane --replay (a long line)" 2 '' "drovane: $work/long.rec line 3: longer than 65536 bytes$nl" -- "$drovane" --replay "$work/long.rec"
+# A good replay gets as far as the display.
+printf 'seed 1\ninit\nshot %s/never.png\n' "$work" >"$work/good.rec"
+expect "drovane --replay (good)" 1 '' "drovane: cannot open a window: .*" -- "$drovane" --replay "$work/good.rec"
+[ -e "$work/never.png" ] && { echo "FAIL: a replay wrote a shot"; fail=1; }
+
 [ $fail -eq 0 ] && echo ok
 exit $fail

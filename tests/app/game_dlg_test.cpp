@@ -4,15 +4,20 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "app/game_dlg.h"
+#include "app/session.h"
 #include "platform/gdi/resources.h"
 #include "platform/win/app.h"
 #include "platform/win/icon.h"
+#include "replay/script.h"
 #include "res/embedded.h"
 #include "res/resource.h"
 
@@ -260,3 +265,62 @@ TEST_F(GameDlgTest, MinimisingPausesARunningGameAsEnterWould) {
 }
 
 }  // namespace
+
+// A replay: the script alone drives the game, whatever the keys, a minimised
+// window or the window's timers do; Space holds it and lets it go on; its end
+// is the headless run's end, to the last bit.
+TEST_F(GameDlgTest, AReplayIsDrivenByItsScriptAloneAndSpaceHoldsIt) {
+  const std::vector<std::string> lines = {"seed 7", "init", "enter", "keys RU", "wait 400",
+                                          "keys -", "wait 200"};
+  char path[] = "/tmp/drovane-dlg-replay-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  close(fd);
+
+  script::ScriptHost host;
+  CGame headless(host);
+  script::Runner runner(headless, host, nullptr, false);
+  for (const std::string& l : lines) runner.Run(script::SplitLine(l));
+
+  DrovaneOptions options;
+  options.replay = path;
+  int code = -1;
+  std::unique_ptr<CGameSession> session = OpenSession(options, "drovane", stderr, code);
+  ASSERT_TRUE(session) << code;
+  ScriptedGameDlg dlg;
+  dlg.SetSession(session.get());
+  double livePaused = -1, liveHeld = -1;
+  dlg.script = [&](ScriptedGameDlg& d, int tick) {
+    if (tick == 1) {
+      PushKey(SDLK_SPACE, d.LayerWindowId());
+      PushKey(SDLK_RETURN, d.LayerWindowId());
+      PushKey(SDLK_LEFT, d.LayerWindowId());
+      PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED, d.LayerWindowId());
+    }
+    if (tick == 3) {
+      PushWindowEvent(SDL_WINDOWEVENT_RESTORED, d.LayerWindowId());
+      livePaused = d.m_dLiveTime;
+    }
+    if (tick == 40) {  // 400 ms held
+      liveHeld = d.m_dLiveTime;
+      PushKey(SDLK_SPACE, d.LayerWindowId());
+    }
+    if (tick == 140) d.EndDialog(IDOK);  // 1 s later: the replay is over
+  };
+  dlg.DoModal();
+  std::remove(path);
+  EXPECT_EQ(session->Finish(), 0);
+  EXPECT_EQ(liveHeld, livePaused);
+  EXPECT_EQ(dlg.m_nState, STATE_RUNNING);
+  EXPECT_EQ(dlg.m_dLiveTime, headless.m_dLiveTime);
+  EXPECT_EQ(dlg.m_dActiveTime, headless.m_dActiveTime);
+  EXPECT_EQ(dlg.m_ship.x, headless.m_ship.x);
+  EXPECT_EQ(dlg.m_ship.y, headless.m_ship.y);
+  for (int i = 0; i < MISSILE_COUNT; ++i) {
+    EXPECT_EQ(dlg.m_missiles[i].x, headless.m_missiles[i].x) << i;
+    EXPECT_EQ(dlg.m_missiles[i].y, headless.m_missiles[i].y) << i;
+  }
+}

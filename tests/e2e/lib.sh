@@ -110,10 +110,10 @@ probe_managed() {
   timeout 2 xprop -name drovane-wm-probe WM_STATE 2>/dev/null | grep -q 'window state: Normal'
 }
 
-# Starts the game (with its trace on) and waits for its main window
-# (GAME_WID) and its first frame.
+# start_game [ARG]...: starts the game with ARGs (with its trace on) and
+# waits for its main window (GAME_WID) and its first frame.
 start_game() {
-  DROVANE_TRACE=1 "$DROVANE" >"$WORK/game.out" 2>"$WORK/game.err" &
+  DROVANE_TRACE=1 "$DROVANE" "$@" >"$WORK/game.out" 2>"$WORK/game.err" &
   GAME_PID=$!
   GAME_WID=$(find_window Drovane $SOON) || fail "no window titled Drovane appeared"
   wait_for $SOON traced first-frame || fail "the game showed no frame"

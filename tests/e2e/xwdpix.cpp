@@ -9,6 +9,8 @@
 //   xwdpix diff FILE1 FILE2                  -> number of pixels that differ
 //   xwdpix at FILE X Y                       -> RRGGBB of one pixel
 //
+// A FILE may also be a PNG (drovane-sim's shot), to hold against a capture.
+//
 // Among the colours, "text" stands for the neutral greys from 0x80 up that
 // anti-aliased white text leaves (the stars' greys 7F7F7F and FEFEFE excluded).
 #include <algorithm>
@@ -20,6 +22,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <png.h>
 
 namespace {
 
@@ -44,7 +48,32 @@ int Shift(std::uint32_t mask) {
   return s;
 }
 
+Image LoadPng(const std::string& path) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) Fail(path + ": " + png.message);
+  png.format = PNG_FORMAT_RGB;
+  if (png.width == 0 || png.height == 0 || png.width > 16384 || png.height > 16384) {
+    png_image_free(&png);
+    Fail(path + ": bad size");
+  }
+  std::vector<unsigned char> d(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, d.data(), 0, nullptr)) Fail(path + ": " + png.message);
+  Image img;
+  img.width = static_cast<int>(png.width);
+  img.height = static_cast<int>(png.height);
+  img.rgb.resize(d.size() / 3);
+  for (std::size_t i = 0; i < img.rgb.size(); ++i)
+    img.rgb[i] = (std::uint32_t{d[3 * i]} << 16) | (std::uint32_t{d[3 * i + 1]} << 8) | d[3 * i + 2];
+  return img;
+}
+
 Image Load(const std::string& path) {
+  {
+    std::ifstream sig(path, std::ios::binary);
+    char head[8] = {};
+    if (sig.read(head, 8) && std::string(head, 8) == "\x89PNG\r\n\x1a\n") return LoadPng(path);
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) Fail("cannot read " + path);
   std::vector<unsigned char> d((std::istreambuf_iterator<char>(in)), {});

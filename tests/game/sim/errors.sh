@@ -30,6 +30,12 @@ cases=(
   'keys L\xc2\xa0|drovane-sim: line 1: bad key set '"'"'L\xc2\xa0'"'"' (letters of LRUD, or -)|0'
   'keys \x7f\x1b|drovane-sim: line 1: bad key set '"'"'\x7f\x1b'"'"' (letters of LRUD, or -)|0'
   'seed 3\\|drovane-sim: line 1: bad number '"'"'3\\'"'"' for seed|0'
+  'init\nat 100\nat 99|drovane-sim: line 3: at 99 is before the clock (100 ms)|1'
+  'init\nwait 50\nat 49|drovane-sim: line 3: at 49 is before the clock (50 ms)|1'
+  'at -1|drovane-sim: line 1: at -1 out of range (0 to 4611686018427)|0'
+  'at 4611686018428|drovane-sim: line 1: at 4611686018428 out of range (0 to 4611686018427)|0'
+  'at|drovane-sim: line 1: at takes 1 argument, not 0|0'
+  'init\nat 4611686018427\nwait 1|drovane-sim: line 3: wait 1 takes the clock past its end (2^62 ns)|1'
   'init\nwait 1099511627776\nwait 1099511627776\nwait 1099511627776\nwait 1099511627776\nwait 1099511627776|drovane-sim: line 6: wait 1099511627776 takes the clock past its end (2^62 ns)|1'
 )
 for c in "${cases[@]}"; do

@@ -1,0 +1,171 @@
+#include "replay/recorder.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "game/rank.h"
+#include "platform/gdi/cstring.h"
+#include "res/embedded.h"
+
+namespace script {
+
+namespace {
+
+// Lines gathered beyond this are written out without waiting for the game's
+// end (a long pause on the title screen, say).
+constexpr std::size_t kWriteOutBytes = 64 * 1024;
+
+const char* U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
+
+std::string KeysWord(const ArrowKeys& k) {
+  std::string w;
+  if (k.left) w += 'L';
+  if (k.right) w += 'R';
+  if (k.up) w += 'U';
+  if (k.down) w += 'D';
+  return w.empty() ? "-" : w;
+}
+
+std::string ArenaLine(const RECT& rc) {
+  return "arena " + std::to_string(rc.left) + " " + std::to_string(rc.top) + " " +
+         std::to_string(rc.right) + " " + std::to_string(rc.bottom);
+}
+
+bool SameArena(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+bool SameKeys(const ArrowKeys& a, const ArrowKeys& b) {
+  return a.left == b.left && a.right == b.right && a.up == b.up && a.down == b.down;
+}
+
+}  // namespace
+
+int Recorder::Create(const std::string& path, int& error) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  error = fd < 0 ? errno : 0;
+  return fd;
+}
+
+Recorder::Recorder(int fd, std::string path, std::string program, std::FILE* warnings)
+    : m_fd(fd), m_path(std::move(path)), m_program(std::move(program)), m_warnings(warnings) {
+  Add("# A Drovane session (" + DrovaneVersionLine() +
+      "), recorded as a drovane-sim script: drovane-sim FILE or drovane --replay FILE");
+}
+
+Recorder::~Recorder() { Finish(); }
+
+RECT Recorder::GetArena() {
+  const RECT rc = m_inner->GetArena();
+  if (!SameArena(rc, m_arena)) {
+    m_arena = rc;
+    Add(ArenaLine(rc));
+  }
+  return rc;
+}
+
+ArrowKeys Recorder::GetArrowKeys() {
+  const ArrowKeys keys = m_inner->GetArrowKeys();
+  if (!SameKeys(keys, m_keys)) {
+    m_keys = keys;
+    Add("keys " + KeysWord(keys));
+  }
+  return keys;
+}
+
+void Recorder::Init(std::time_t seed, const RECT& arena, std::int64_t ms, const CGame& game) {
+  Add("seed " + std::to_string(static_cast<long long>(seed)));
+  m_arena = arena;
+  Add(ArenaLine(arena));
+  At(ms);
+  Add("init");
+  m_state = game.m_nState;
+  m_inGame = false;
+}
+
+void Recorder::Enter(std::int64_t ms, const CGame& game) {
+  At(ms);
+  Add("enter");
+  AfterEvent(game, false);
+}
+
+void Recorder::Timer(UINT id, std::int64_t ms, const CGame& game) {
+  At(ms);
+  Add("timer " + std::to_string(id));
+  AfterEvent(game, id == TIMER_TICK);
+}
+
+// A game ends with the tick that finds the results screen (it stops the
+// tick timer, and the last relaunches it counts are on the screen), or with
+// an Enter that goes back to the title.
+void Recorder::AfterEvent(const CGame& game, bool tick) {
+  const GameState before = m_state;
+  m_state = game.m_nState;
+  if (before == STATE_TITLE && m_state == STATE_RUNNING) m_inGame = true;
+  if (!m_inGame) return;
+  const bool results = tick && before == STATE_RESULT && m_state == STATE_RESULT;
+  const bool leftEarly = m_state == STATE_TITLE;
+  if (!results && !leftEarly) return;
+  if (results || before == STATE_RESULT) Add(ResultsComment(game));
+  m_inGame = false;
+  WriteOut();
+}
+
+std::string Recorder::ResultsComment(const CGame& game) {
+  const int rank = EvaluateRank(game.m_nDodgeCount, game.m_dLiveTime);
+  char buf[256];
+  std::snprintf(buf, sizeof buf, U8(u8"# results: 生存时间 %.3f 秒, 活动时间 %.3f 秒, 导弹数量 %d 枚, 绝妙躲避 %d次, "),
+                game.m_dLiveTime, game.m_dActiveTime, game.m_nMissileCount, game.m_nDodgeCount);
+  return buf + GbkToUtf8(RANK_NAMES[rank]) + " (rank " + std::to_string(rank + 1) + " of " +
+         std::to_string(RANK_COUNT) + ")";
+}
+
+void Recorder::At(std::int64_t ms) {
+  if (ms <= m_clockMs) return;
+  m_clockMs = ms;
+  Add("at " + std::to_string(ms));
+}
+
+void Recorder::Add(const std::string& line) {
+  if (m_failed) return;
+  m_pending += line;
+  m_pending += '\n';
+  if (m_pending.size() >= kWriteOutBytes) WriteOut();
+}
+
+void Recorder::WriteOut() {
+  std::size_t done = 0;
+  while (!m_failed && done < m_pending.size()) {
+    const ssize_t n = ::write(m_fd, m_pending.data() + done, m_pending.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      Warn(n < 0 ? errno : EIO);
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  m_pending.clear();
+}
+
+bool Recorder::Finish() {
+  if (m_fd < 0) return !m_failed;
+  WriteOut();
+  if (::close(m_fd) != 0 && !m_failed) Warn(errno);
+  m_fd = -1;
+  return !m_failed;
+}
+
+void Recorder::Warn(int error) {
+  m_failed = true;
+  m_pending.clear();
+  if (m_warnings) {
+    std::fprintf(m_warnings, "%s: cannot record to %s: %s; the game goes on unrecorded\n",
+                 m_program.c_str(), m_path.c_str(), std::strerror(error));
+    std::fflush(m_warnings);
+  }
+}
+
+}  // namespace script
