@@ -17,6 +17,19 @@ namespace script {
 
 namespace {
 
+// True for a relative path none of whose components is "..".
+bool IsPathBelowHere(const std::string& path) {
+  if (path.empty() || path[0] == '/') return false;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    if (path.compare(start, end - start, "..") == 0 && end - start == 2) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
 // The calendar time that window initialisation reads: the script's seed.
 std::time_t g_calendarSeconds = 0;
 std::time_t ScriptCalendarTime() { return g_calendarSeconds; }
@@ -178,6 +191,12 @@ void Runner::Start(const std::vector<std::string>& words) {
     if (words[1] == "-") {
       throw ScriptError{"shot does not write to standard output, which carries the trace: "
                         "name a file (./- for one named -)"};
+    }
+    // A script may come from someone else (a shared recording): its pictures
+    // go only below the current directory, never over a file elsewhere.
+    if (!IsPathBelowHere(words[1])) {
+      throw ScriptError{"shot writes only below the current directory (no leading /, no ..): '" +
+                        Shown(words[1]) + "'"};
     }
     std::string reason;
     if (m_shots && !SaveScreenshot(m_game, m_host.GetArena(), words[1], &reason))

@@ -70,14 +70,15 @@ init\ntimer 4294967296|line 2: timer 4294967296 out of range \(0 to 4294967295\)
 init\ninit|line 2: init given twice
 init\nfly|line 2: unknown command 'fly'
 init\nwait 20\nat 10|line 3: at 10 is before the clock \(20 ms\)
+init\nshot /tmp/x.png|line 2: shot writes only below the current directory \(no leading /, no \.\.\): '/tmp/x\.png'
 CASES
 # A line that never ends is refused, not read into the memory.
 expect "drovane --replay /dev/zero" 2 '' "drovane: /dev/zero line 1: longer than 65536 bytes$nl" -- "$drovane" --replay /dev/zero
 { printf 'seed 1\ninit\n'; head -c 70000 /dev/zero | tr '\0' ' '; printf '\n'; } >"$work/long.rec"
 expect "drovane --replay (a long line)" 2 '' "drovane: $work/long.rec line 3: longer than 65536 bytes$nl" -- "$drovane" --replay "$work/long.rec"
 # A good replay gets as far as the display.
-printf 'seed 1\ninit\nshot %s/never.png\n' "$work" >"$work/good.rec"
-expect "drovane --replay (good)" 1 '' "drovane: cannot open a window: .*" -- "$drovane" --replay "$work/good.rec"
+printf 'seed 1\ninit\nshot never.png\n' >"$work/good.rec"
+(cd "$work" && expect "drovane --replay (good)" 1 '' "drovane: cannot open a window: .*" -- "$drovane" --replay "$work/good.rec"; exit $fail) || fail=1
 [ -e "$work/never.png" ] && { echo "FAIL: a replay wrote a shot"; fail=1; }
 
 [ $fail -eq 0 ] && echo ok

@@ -70,7 +70,7 @@ grep -q '^keys R$' "$REC" || fail "the held Right is not in the recording"
 [ "$(grep -c '^enter$' "$REC")" -ge 7 ] || fail "the repeated Enter commands are not in the recording"
 
 # drovane-sim: the same results, and the same last frame.
-{ cat "$REC"; echo "shot $WORK/last.png"; } | "$DROVANE_SIM" >"$WORK/sim.json" 2>"$WORK/sim.err" ||
+{ cat "$REC"; echo "shot last.png"; } | (cd "$WORK" && "$DROVANE_SIM") >"$WORK/sim.json" 2>"$WORK/sim.err" ||
   fail "drovane-sim could not replay the recording: $(cat "$WORK/sim.err")"
 json=$(tail -n 1 "$WORK/sim.json")
 field() { printf '%s\n' "$json" | sed -n "s/.*\"$1\":\\([-0-9.e]*\\).*/\\1/p"; }

@@ -61,5 +61,21 @@ check "exit, before init" "$?" "2"
 printf 'init\nshot\n' | "$sim" >/dev/null 2>err
 check "exit, no file" "$?" "2"
 
+# A script may be someone else's: its pictures go only below the current
+# directory.  Absolute paths and ".." components are refused and write nothing.
+mkdir -p sub inner
+for path in /tmp/drovane-shot-$$.png ../f.png sub/../../f.png inner/.. ..; do
+  printf 'init\nshot %s\n' "$path" | (cd inner && "$sim") >/dev/null 2>err
+  check "exit, shot $path" "$?" "2"
+  check "stderr, shot $path" "$(cat err)" \
+    "drovane-sim: line 2: shot writes only below the current directory (no leading /, no ..): '$path'"
+done
+[ -e /tmp/drovane-shot-$$.png ] || [ -e f.png ] || [ -e ../f.png ] &&
+  { echo "FAIL: a refused shot wrote a file"; fail=1; }
+printf 'init\nshot sub/g.png\nshot ..g.png\n' | "$sim" >/dev/null 2>err
+check "exit, shot below here" "$?" "0"
+check "shot sub/g.png" "$(ihdr sub/g.png)" "327 277 8 2"
+check "shot ..g.png" "$(ihdr ..g.png)" "327 277 8 2"
+
 [ $fail -eq 0 ] && echo "sim shot: ok"
 exit $fail
