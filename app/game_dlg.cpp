@@ -42,8 +42,6 @@ BOOL CGameDlg::OnInitDialog() {
   SetIcon(m_hIcon, TRUE);
   SetIcon(m_hIcon, FALSE);
 
-  InitGame();
-
   CRect rect;
   GetClientRect(&rect);
   CClientDC dc(this);
@@ -54,7 +52,7 @@ BOOL CGameDlg::OnInitDialog() {
   m_bmpBuffer.CreateCompatibleBitmap(&dc, rect.right - rect.left, rect.bottom - rect.top);
   m_dcBuffer.SelectObject(&m_bmpBuffer);
 
-  PlaceStars(rect);
+  InitGame(rect);
   return TRUE;
 }
 

@@ -211,8 +211,7 @@ class Sim {
       Arguments(words, 0);
       if (m_initialised) throw ScriptError{"init given twice"};
       m_initialised = true;
-      m_game.InitGame();
-      m_game.PlaceStars(m_host.GetArena());
+      m_game.InitGame(m_host.GetArena());
       Emit("init");
     } else if (cmd == "keys") {
       Arguments(words, 1);

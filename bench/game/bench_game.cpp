@@ -25,8 +25,7 @@ class BenchHost : public IGameHost {
 
 void StartGame(CGame& game) {
   game_random::SetCalendarTimeSource([] { return std::time_t{42}; });
-  game.InitGame();
-  game.PlaceStars(RECT{0, 0, 327, 277});
+  game.InitGame(RECT{0, 0, 327, 277});
   game.EnterCommand();
 }
 
