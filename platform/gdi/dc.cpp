@@ -1,6 +1,7 @@
 // CDC: fills, pixels and blits over 32-bit pixel memory, clipped pixel by
 // pixel to the destination and to the source surface.
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,8 +9,13 @@
 #include "platform/gdi/gdi.h"
 
 namespace gdi_detail {
-void Unsupported(const char* what, const char* file, int line) {
-  std::fprintf(stderr, "gdi: unsupported call: %s (%s:%d)\n", what, file, line);
+void Unsupported(const char* file, int line, const char* format, ...) {
+  std::fputs("platform: unsupported call: ", stderr);
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stderr, format, args);
+  va_end(args);
+  std::fprintf(stderr, " (%s:%d)\n", file, line);
   std::abort();
 }
 }  // namespace gdi_detail

@@ -16,10 +16,16 @@ namespace {
 CWinApp* g_app = nullptr;
 }
 
-CWinApp::CWinApp(LPCTSTR lpszAppName) : m_pszAppName(lpszAppName) { g_app = this; }
+CWinApp::CWinApp() {
+  g_app = this;
+  winlayer::SetApplication(this, &m_pMainWnd);
+}
 
 CWinApp::~CWinApp() {
-  if (g_app == this) g_app = nullptr;
+  if (g_app == this) {
+    g_app = nullptr;
+    winlayer::SetApplication(nullptr, nullptr);
+  }
 }
 
 BOOL CWinApp::InitInstance() { return TRUE; }

@@ -7,10 +7,7 @@
 
 BOOL CMenu::AppendMenu(UINT nFlags, UINT_PTR nIDNewItem, LPCTSTR lpszNewItem) {
   if ((nFlags & ~MF_SEPARATOR) != 0) {
-#ifndef NDEBUG
-    std::fprintf(stderr, "CMenu::AppendMenu: unsupported flags 0x%x\n", nFlags);
-    std::abort();
-#endif
+    GDI_UNSUPPORTED("CMenu::AppendMenu with flags 0x%x", nFlags);
     return FALSE;
   }
   MenuItem item;

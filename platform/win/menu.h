@@ -24,7 +24,6 @@ class CMenu {
   // The item's command id; 0 for a separator, -1 (as UINT) for no such item.
   UINT GetMenuItemID(int nPos) const;
   const std::vector<MenuItem>& Items() const { return m_items; }
-  void RemoveAll() { m_items.clear(); }
 
  private:
   std::vector<MenuItem> m_items;

@@ -532,12 +532,22 @@ bool CCmdTarget::DispatchToMap(UINT message, WPARAM wParam, LPARAM lParam, LRESU
 // ---------------------------------------------------------------------------
 // CWnd
 
+namespace {
+CCmdTarget* g_appCommands = nullptr;
+CWnd** g_mainWnd = nullptr;
+}  // namespace
+
+void winlayer::SetApplication(CCmdTarget* commands, CWnd** mainWnd) {
+  g_appCommands = commands;
+  g_mainWnd = mainWnd;
+}
+
 CWnd::CWnd() = default;
 
 CWnd::~CWnd() {
   DestroyLayerWindow();
   // No dangling main window once the dialog object is gone.
-  if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd == this) app->m_pMainWnd = nullptr;
+  if (g_mainWnd && *g_mainWnd == this) *g_mainWnd = nullptr;
 }
 
 bool CWnd::CreateLayerWindow(int width, int height, const char* caption, DWORD style,
@@ -611,10 +621,7 @@ void CWnd::GetClientRect(RECT* lpRect) const {
 
 UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse, void (*lpfnTimer)(void*)) {
   if (lpfnTimer) {
-#ifndef NDEBUG
-    std::fprintf(stderr, "CWnd::SetTimer: timer callbacks are not supported\n");
-    std::abort();
-#endif
+    GDI_UNSUPPORTED("CWnd::SetTimer with a timer callback");
     return 0;
   }
   if (!m_state) return 0;
@@ -721,7 +728,7 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (!DispatchToMap(message, wParam, lParam, result)) {
     if (message == WM_COMMAND) {
       if (!OnCommand(wParam, lParam))
-        if (CWinApp* app = AfxGetApp()) app->DispatchToMap(message, wParam, lParam, result);
+        if (g_appCommands) g_appCommands->DispatchToMap(message, wParam, lParam, result);
     } else {
       result = DefWindowProc(message, wParam, lParam);
     }
@@ -767,8 +774,7 @@ void CWnd::OnTimer(UINT_PTR) { Default(); }
 void CWnd::OnSize(UINT, int, int) { Default(); }
 
 CWnd* AfxGetMainWnd() {
-  CWinApp* app = AfxGetApp();
-  return app ? app->m_pMainWnd : nullptr;
+  return g_mainWnd ? *g_mainWnd : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -1035,10 +1041,7 @@ SHORT GetKeyState(int nVirtKey) {
     case VK_CONTROL: down = held(SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL); break;
     case VK_MENU: down = held(SDL_SCANCODE_LALT, SDL_SCANCODE_RALT); break;
     default:
-#ifndef NDEBUG
-      std::fprintf(stderr, "GetKeyState: unsupported key 0x%x\n", nVirtKey);
-      std::abort();
-#endif
+      GDI_UNSUPPORTED("GetKeyState of key 0x%x", nVirtKey);
       return 0;
   }
   if (!down) down = GamepadHolds(nVirtKey);
@@ -1056,10 +1059,7 @@ int GetSystemMetrics(int nIndex) {
       return nIndex == SM_CXSCREEN ? mode.w : mode.h;
     }
     default:
-#ifndef NDEBUG
-      std::fprintf(stderr, "GetSystemMetrics: unsupported index %d\n", nIndex);
-      std::abort();
-#endif
+      GDI_UNSUPPORTED("GetSystemMetrics of index %d", nIndex);
       return 0;
   }
 }

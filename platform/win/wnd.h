@@ -185,8 +185,6 @@ class CDialog : public CWnd {
   // EndDialog, destroys the window.  -1 when the window cannot be created.
   virtual INT_PTR DoModal();
   void EndDialog(int nResult);
-  UINT TemplateId() const { return m_nIDTemplate; }
-  bool IsModalRunning() const { return m_bInModal && !m_bEnded; }
 
  protected:
   virtual BOOL OnInitDialog();
@@ -239,6 +237,10 @@ class CPaintDC : public CClientDC {
 CWnd* AfxGetMainWnd();
 
 namespace winlayer {
+// The application object as the windows see it, set by CWinApp: where a
+// command that no window handles goes, and the slot of the main window,
+// which a window empties as it is destroyed.  Both null when there is none.
+void SetApplication(CCmdTarget* commands, CWnd** mainWnd);
 // The icon resource `id` (an RT_GROUP_ICON, a whole .ico file), decoded once
 // and kept for the rest of the run; null when missing or unreadable.
 HICON LoadIconResource(UINT id);
