@@ -1,7 +1,6 @@
 #include "app/drovane.h"
 
 #include "app/game_dlg.h"
-#include "platform/gdi/resources.h"
 
 BEGIN_MESSAGE_MAP(CGameApp, CWinApp)
   ON_COMMAND(ID_HELP, &CWinApp::OnHelp)

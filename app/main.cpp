@@ -1,4 +1,4 @@
-// The program's entry: register the embedded resources, read the command
+// The program's entry: register the embedded resources and dialog templates, read the command
 // line (before any display is opened, so --help and --version work without
 // one), then hand over to the platform layer, which runs the global
 // application object.
@@ -7,10 +7,12 @@
 #include "app/drovane.h"
 #include "app/options.h"
 #include "platform/win/app.h"
+#include "res/dialogs.h"
 #include "res/embedded.h"
 
 int main(int argc, char** argv) {
   DrovaneInstallResources();
+  DrovaneInstallDialogs();
   DrovaneStart start = ParseDrovaneCommandLine(argc, argv, stdout, stderr);
   if (!start.run) return start.exitCode;
   theApp.m_options = start.options;

@@ -11,6 +11,7 @@
 #include "platform/gdi/cstring.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/windef.h"
+#include "platform/win/dialog_template.h"
 #include "platform/win/menu.h"
 #include "platform/win/messages.h"
 

@@ -13,6 +13,7 @@
 #include "platform/gdi/resources.h"
 #include "platform/win/app.h"
 #include "platform/win/icon.h"
+#include "res/dialogs.h"
 #include "res/embedded.h"
 #include "res/resource.h"
 
@@ -97,6 +98,7 @@ class GameDlgTest : public ::testing::Test {
   static void SetUpTestSuite() {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     DrovaneInstallResources();
+    DrovaneInstallDialogs();
     std::string error;
     ASSERT_TRUE(winlayer::StartVideo(error)) << error;
   }

@@ -245,8 +245,6 @@ TEST(Resources, LookupsFindOnlyRegisteredItems) {
   AfxSetResourceSet(nullptr);
   EXPECT_EQ(AfxFindResource(RT_BITMAP, 7), nullptr);
   EXPECT_EQ(AfxFindString(9), nullptr);
-  EXPECT_EQ(AfxFindDialog(5), nullptr);
-  EXPECT_EQ(AfxGetVersion(), nullptr);
   CBitmap before;
   EXPECT_FALSE(before.LoadBitmap(7));
 
@@ -255,19 +253,13 @@ TEST(Resources, LookupsFindOnlyRegisteredItems) {
   static const RESOURCE_BLOB blobs[] = {{RT_ICON, 7, picture.data(), 3},
                                         {RT_BITMAP, 7, picture.data(), picture.size()}};
   static const RESOURCE_STRING strings[] = {{9, "nine"}};
-  static const DLGTEMPLATE_RES dialogs[] = {{5, false, "five", 0, 0, 10, 10, 0, 0, 9, "x", 400,
-                                             false, 0, nullptr, 0}};
-  static const VERSION_RES version = {{1, 0, 0, 1}, {1, 0, 0, 1}, "1, 0, 0, 1", "1, 0, 0, 1",
-                                      "n", "p", "d", "c", "l", "o"};
-  static const RESOURCE_SET set = {blobs, 2, strings, 1, dialogs, 1, &version};
+  static const RESOURCE_SET set = {blobs, 2, strings, 1};
   AfxSetResourceSet(&set);
 
   EXPECT_EQ(AfxFindResource(RT_BITMAP, 7), &blobs[1]);  // the type matters
   EXPECT_EQ(AfxFindResource(RT_BITMAP, 8), nullptr);
   EXPECT_STREQ(AfxFindString(9), "nine");
   EXPECT_EQ(AfxFindString(10), nullptr);
-  EXPECT_EQ(AfxFindDialog(5), &dialogs[0]);
-  EXPECT_EQ(AfxGetVersion(), &version);
 
   CBitmap bmp;
   ASSERT_TRUE(bmp.LoadBitmap(7));

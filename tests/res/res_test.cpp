@@ -12,6 +12,8 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/resources.h"
+#include "platform/win/dialog_template.h"
+#include "res/dialogs.h"
 #include "res/embedded.h"
 #include "res/resource.h"
 
@@ -21,7 +23,10 @@ using Grid = std::vector<std::string>;
 
 class ResourcesTest : public ::testing::Test {
  protected:
-  void SetUp() override { DrovaneInstallResources(); }
+  void SetUp() override {
+    DrovaneInstallResources();
+    DrovaneInstallDialogs();
+  }
 };
 
 // The colours of the grids' characters.
@@ -371,8 +376,7 @@ TEST_F(ResourcesTest, DialogTemplates) {
 }
 
 TEST_F(ResourcesTest, VersionData) {
-  const VERSION_RES* v = AfxGetVersion();
-  ASSERT_NE(v, nullptr);
+  const VERSION_RES* v = &DrovaneVersionResource();
   const WORD version[4] = {1, 0, 0, 1};
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(v->fileVersion[i], version[i]);

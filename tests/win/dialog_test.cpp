@@ -29,7 +29,6 @@ const DLGTEMPLATE_RES kDialogs[] = {
     {IDD_CHILD, false, "Child", 0, 0, 80, 45, WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 9, "宋体",
      FW_NORMAL, false, DEFAULT_CHARSET, kChildItems, 2},
 };
-const RESOURCE_SET kResources = {nullptr, 0, nullptr, 0, kDialogs, 2, nullptr};
 
 class TestApp : public CWinApp {
  public:
@@ -147,7 +146,7 @@ class DialogTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    AfxSetResourceSet(&kResources);
+    AfxSetDialogTemplates(kDialogs, 2);
     std::string error;
     ASSERT_TRUE(winlayer::StartVideo(error)) << error;
   }

@@ -82,7 +82,6 @@ const DLGTEMPLATE_RES kDialogs[] = {
     {IDD_CHILD, false, "Child", 0, 0, 80, 45, WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 9, "宋体",
      FW_NORMAL, false, DEFAULT_CHARSET, nullptr, 0},
 };
-const RESOURCE_SET kResources = {nullptr, 0, nullptr, 0, kDialogs, 2, nullptr};
 
 // A virtual controller, numbered as SDL's controller buttons and axes.
 class VirtualPad {
@@ -193,7 +192,7 @@ class GamepadTest : public ::testing::Test {
     // The dummy driver gives no window the keyboard focus, and SDL drops
     // controller presses while none has it.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    AfxSetResourceSet(&kResources);
+    AfxSetDialogTemplates(kDialogs, 2);
     std::string error;
     ASSERT_TRUE(winlayer::StartVideo(error)) << error;
     winlayer::StartGamepads();

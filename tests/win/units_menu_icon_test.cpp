@@ -1,10 +1,11 @@
-// Dialog units, the system menu's popup, and icon decoding.
+// Dialog units, dialog templates, the system menu's popup, and icon decoding.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/win/dialog_template.h"
 #include "platform/win/dialog_units.h"
 #include "platform/win/icon.h"
 #include "platform/win/menu.h"
@@ -31,6 +32,20 @@ TEST(DialogUnits, ConvertWithTheBaseUnitsOfTheDialogFontTruncating) {
   EXPECT_EQ(r.top, 10);
   EXPECT_EQ(r.right, 342);
   EXPECT_EQ(r.bottom, 31);
+}
+
+TEST(DialogTemplates, LookupsFindOnlyRegisteredTemplates) {
+  AfxSetDialogTemplates(nullptr, 0);
+  EXPECT_EQ(AfxFindDialog(5), nullptr);
+  static const DLGTEMPLATE_RES dialogs[] = {
+      {5, false, "five", 0, 0, 10, 10, 0, 0, 9, "x", 400, false, 0, nullptr, 0},
+      {6, false, "six", 0, 0, 10, 10, 0, 0, 9, "x", 400, false, 0, nullptr, 0}};
+  AfxSetDialogTemplates(dialogs, 2);
+  EXPECT_EQ(AfxFindDialog(5), &dialogs[0]);
+  EXPECT_EQ(AfxFindDialog(6), &dialogs[1]);
+  EXPECT_EQ(AfxFindDialog(7), nullptr);
+  AfxSetDialogTemplates(nullptr, 0);
+  EXPECT_EQ(AfxFindDialog(5), nullptr);
 }
 
 TEST(Menu, AppendMenuKeepsItemsAndRefusesWhatItDoesNotSupport) {
