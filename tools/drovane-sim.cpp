@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "app/cmdline.h"
+#include "app/fonts.h"
 #include "game/game.h"
 #include "game/random.h"
 #include "game/rank.h"
@@ -480,6 +481,7 @@ int main(int argc, char** argv) {
   }
 
   DrovaneInstallResources();
+  DrovaneInstallFontCheck();
   game_random::SetCalendarTimeSource(SimCalendarTime);
 
   auto sim = std::make_unique<Sim>(full);

@@ -59,6 +59,21 @@ class CBitmap : public CGdiObject {
 
 struct GdiFace;  // a cached, opened typeface at one cell height
 
+// What the layer found wrong with the fonts, each at most once a process:
+// no face could be opened at all (text is then not drawn), or the first face
+// opened that lacks some of the characters it was told to check.
+struct FontFinding {
+  bool noFont;        // true: no face at all; the fields below are unset
+  const char* path;   // the face's file
+  int missing;        // how many of the characters it lacks
+  char32_t first;     // the first of them
+};
+
+// The characters every face is checked for as it is opened (null or empty:
+// none; the text is copied), and where the findings go (null: one line of
+// the layer's own on standard error).  Set before the first font is created.
+void AfxSetFontCheck(const char32_t* characters, void (*report)(const FontFinding& finding));
+
 class CFont : public CGdiObject {
  public:
   CFont() = default;

@@ -341,6 +341,7 @@ void WithOnlyFonts(const std::string& fontDirs, const std::function<bool()>& bod
           std::exit(2);
         close(fd);
         setenv("FONTCONFIG_FILE", conf, 1);
+        AfxSetFontCheck(U"飞行员等级考试", nullptr);
         std::FILE* captured = std::tmpfile();
         const int saved = dup(2);
         dup2(fileno(captured), 2);
@@ -371,8 +372,8 @@ TEST(MissingFonts, NoFontDrawsNothing) {
   }, "no font found");
 }
 
-// A face without the program's Chinese characters is named once, with the
-// package to install; its Latin text still draws.
+// A face without the Chinese characters it is checked for is named once,
+// with how many it lacks; its Latin text still draws.
 TEST(MissingFonts, IncompleteFaceIsReportedOnce) {
   const char* dir = "/usr/share/fonts/truetype/dejavu";
   if (access((std::string(dir) + "/DejaVuSans.ttf").c_str(), R_OK) != 0)
@@ -385,7 +386,7 @@ TEST(MissingFonts, IncompleteFaceIsReportedOnce) {
     c.dc.SetBkMode(TRANSPARENT);
     c.dc.SetTextColor(kWhite);
     return c.dc.TextOut(0, 0, CString("Ab")) && c.Touched().left < 50;
-  }, "install fonts-wqy-zenhei");
+  }, "lacks 7 of the characters checked");
 }
 
 // A cell depends on the height asked for, not only on the pixel size that
@@ -426,7 +427,7 @@ TEST(Cell, DoesNotDependOnTheOrderTheFontsWereCreatedIn) {
       if (f == nullptr) return false;
       for (int h = 1; h <= kHighest; ++h) std::fprintf(f, "%d\n", cy[h]);
       return std::fclose(f) == 0;
-    }, "install fonts-wqy-zenhei");
+    }, "lacks 7 of the characters checked");
     std::vector<int> cy(kHighest + 1, -1);
     if (std::FILE* f = std::fopen(path.c_str(), "r")) {
       for (int h = 1; h <= kHighest; ++h)
