@@ -16,6 +16,7 @@
 #include "res/dialogs.h"
 #include "res/embedded.h"
 #include "res/resource.h"
+#include "tests/support/sdl_events.h"
 
 namespace {
 
@@ -57,25 +58,6 @@ class ScriptedGameDlg : public CGameDlg {
 BEGIN_MESSAGE_MAP(ScriptedGameDlg, CGameDlg)
   ON_WM_TIMER()
 END_MESSAGE_MAP()
-
-void PushKey(SDL_Keycode sym, Uint32 windowId) {
-  for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-    SDL_Event e{};
-    e.type = type;
-    e.key.windowID = windowId;
-    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.sym = sym;
-    SDL_PushEvent(&e);
-  }
-}
-
-void PushWindowEvent(Uint8 event, Uint32 windowId) {
-  SDL_Event e{};
-  e.type = SDL_WINDOWEVENT;
-  e.window.event = event;
-  e.window.windowID = windowId;
-  SDL_PushEvent(&e);
-}
 
 // The SDL window with this (UTF-8) title, if one is open.
 SDL_Window* WindowTitled(const char8_t* title) {

@@ -11,6 +11,7 @@
 #include "platform/gdi/resources.h"
 #include "platform/win/app.h"
 #include "platform/win/wnd.h"
+#include "tests/support/sdl_events.h"
 
 namespace {
 
@@ -101,46 +102,6 @@ class DerivedDlg : public ScriptDlg {
 BEGIN_MESSAGE_MAP(DerivedDlg, ScriptDlg)
   ON_WM_TIMER()
 END_MESSAGE_MAP()
-
-void PushKeyEvent(Uint32 type, SDL_Keycode sym, Uint32 windowId = 0, Uint16 mod = 0) {
-  SDL_Event e{};
-  e.type = type;
-  e.key.windowID = windowId;
-  e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-  e.key.keysym.sym = sym;
-  e.key.keysym.mod = mod;
-  SDL_PushEvent(&e);
-}
-
-void PushKey(SDL_Keycode sym, Uint32 windowId = 0, Uint16 mod = 0) {
-  PushKeyEvent(SDL_KEYDOWN, sym, windowId, mod);
-  PushKeyEvent(SDL_KEYUP, sym, windowId, mod);
-}
-
-void PushMouse(Uint32 type, Uint8 button, Uint32 windowId, int x, int y) {
-  SDL_Event e{};
-  e.type = type;
-  e.button.type = type;
-  e.button.windowID = windowId;
-  e.button.button = button;
-  e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-  e.button.x = x;
-  e.button.y = y;
-  SDL_PushEvent(&e);
-}
-
-void PushClick(Uint8 button, Uint32 windowId, int x, int y) {
-  PushMouse(SDL_MOUSEBUTTONDOWN, button, windowId, x, y);
-  PushMouse(SDL_MOUSEBUTTONUP, button, windowId, x, y);
-}
-
-void PushWindowEvent(Uint8 event, Uint32 windowId) {
-  SDL_Event e{};
-  e.type = SDL_WINDOWEVENT;
-  e.window.event = event;
-  e.window.windowID = windowId;
-  SDL_PushEvent(&e);
-}
 
 class DialogTest : public ::testing::Test {
  protected:

@@ -16,6 +16,7 @@
 #include "platform/win/gamepad.h"
 #include "platform/win/scripted_pad.h"
 #include "platform/win/wnd.h"
+#include "tests/support/sdl_events.h"
 
 namespace {
 
@@ -173,18 +174,6 @@ BEGIN_MESSAGE_MAP(PadDlg, CDialog)
   ON_WM_TIMER()
 END_MESSAGE_MAP()
 
-void PushAltSpace(Uint32 windowId) {
-  for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-    SDL_Event e{};
-    e.type = type;
-    e.key.windowID = windowId;
-    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.sym = SDLK_SPACE;
-    e.key.keysym.mod = KMOD_LALT;
-    SDL_PushEvent(&e);
-  }
-}
-
 class GamepadTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -271,7 +260,7 @@ TEST_F(GamepadTest, BClosesTheDialogOverTheMainWindowAndTheMenu) {
       };
       EXPECT_EQ(child.DoModal(), IDCANCEL);
       after = dlg.ticks;
-      PushAltSpace(dlg.LayerWindowId());
+      PushKey(SDLK_SPACE, dlg.LayerWindowId(), KMOD_LALT);
     }
     if (after < 0) return;  // the main window's timer goes on while the child runs
     if (tick == after + 2) {
@@ -331,7 +320,7 @@ TEST_F(GamepadTest, TheDpadAndTheStickMoveTheMenuHighlightAndAChooses) {
   for (const Case& c : cases) {
     PadDlg d;
     d.script = [&](PadDlg& dlg, int tick) {
-      if (tick == 1) PushAltSpace(dlg.LayerWindowId());
+      if (tick == 1) PushKey(SDLK_SPACE, dlg.LayerWindowId(), KMOD_LALT);
       if (tick == 3) c.keys(pad);
       if (tick == 6) dlg.EndDialog(9);
     };
