@@ -18,7 +18,8 @@ END_MESSAGE_MAP()
 
 CGameDlg::CGameDlg(CWnd* pParent)
     : CDialog(IDD_MAIN_DIALOG, pParent), CGame(static_cast<IGameHost&>(*this)) {
-  m_hIcon = AfxGetApp() ? AfxGetApp()->LoadIcon(IDR_MAINFRAME) : winlayer::LoadIconResource(IDR_MAINFRAME);
+  m_hIcon = AfxGetApp() ? AfxGetApp()->LoadIcon(IDR_MAINFRAME)
+                        : winlayer::LoadIconResource(IDR_MAINFRAME);
 }
 
 CGameDlg::~CGameDlg() = default;

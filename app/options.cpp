@@ -10,9 +10,15 @@ using Row = cmdline::Option<DrovaneOptions>;
 
 const Row kOptions[] = {
     {'h', "help", nullptr, "print this help and exit",
-     [](DrovaneOptions& o, std::string_view) { o.help = true; return std::string(); }},
+     [](DrovaneOptions& o, std::string_view) {
+       o.help = true;
+       return std::string();
+     }},
     {'V', "version", nullptr, "print the version and exit",
-     [](DrovaneOptions& o, std::string_view) { o.version = true; return std::string(); }},
+     [](DrovaneOptions& o, std::string_view) {
+       o.version = true;
+       return std::string();
+     }},
 };
 
 // The name messages go under: the program's file name, as the no-display

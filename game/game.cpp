@@ -96,8 +96,7 @@ void CGame::NearMissPass() {
           m_nDodgeCount += 1;
         }
         break;
-      case MaskOutcome::Outside:
-        break;
+      case MaskOutcome::Outside: break;
     }
   }
 }

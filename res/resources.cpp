@@ -29,12 +29,12 @@ const RESOURCE_STRING kStrings[] = {
 
 #define DROVANE_TEXT(x) DROVANE_TEXT_(x)
 #define DROVANE_TEXT_(x) #x
-#define DROVANE_VERSION_WORDS                                               \
-  {DROVANE_VERSION_MAJOR, DROVANE_VERSION_MINOR, DROVANE_VERSION_PATCH, \
-   DROVANE_VERSION_BUILD}
-#define DROVANE_VERSION_COMMAS                                                 \
-  DROVANE_TEXT(DROVANE_VERSION_MAJOR) ", " DROVANE_TEXT(DROVANE_VERSION_MINOR) \
-  ", " DROVANE_TEXT(DROVANE_VERSION_PATCH) ", " DROVANE_TEXT(DROVANE_VERSION_BUILD)
+#define DROVANE_VERSION_WORDS \
+  { DROVANE_VERSION_MAJOR, DROVANE_VERSION_MINOR, DROVANE_VERSION_PATCH, DROVANE_VERSION_BUILD }
+#define DROVANE_VERSION_COMMAS                                \
+  DROVANE_TEXT(DROVANE_VERSION_MAJOR)                         \
+  ", " DROVANE_TEXT(DROVANE_VERSION_MINOR) ", " DROVANE_TEXT( \
+      DROVANE_VERSION_PATCH) ", " DROVANE_TEXT(DROVANE_VERSION_BUILD)
 
 const VERSION_RES kVersion = {
     DROVANE_VERSION_WORDS,
@@ -50,8 +50,10 @@ const VERSION_RES kVersion = {
 };
 
 const RESOURCE_SET kResources = {
-    kBlobs,   static_cast<int>(sizeof kBlobs / sizeof kBlobs[0]),
-    kStrings, static_cast<int>(sizeof kStrings / sizeof kStrings[0]),
+    kBlobs,
+    static_cast<int>(sizeof kBlobs / sizeof kBlobs[0]),
+    kStrings,
+    static_cast<int>(sizeof kStrings / sizeof kStrings[0]),
 };
 
 }  // namespace

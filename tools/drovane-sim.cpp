@@ -153,8 +153,7 @@ void AppendArray(std::string& out, Values... values) {
   out += ']';
 }
 
-std::int64_t ParseInt(const std::string& word, std::int64_t lo, std::int64_t hi,
-                      const char* what) {
+std::int64_t ParseInt(const std::string& word, std::int64_t lo, std::int64_t hi, const char* what) {
   std::int64_t value = 0;
   const char* first = word.data();
   const char* last = word.data() + word.size();
@@ -197,9 +196,9 @@ class Sim {
     const std::string& cmd = words[0];
     if (cmd == "seed") {
       Arguments(words, 1);
-      g_calendarSeconds = static_cast<std::time_t>(
-          ParseInt(words[1], std::numeric_limits<std::int64_t>::min(),
-                   std::numeric_limits<std::int64_t>::max(), "seed"));
+      g_calendarSeconds =
+          static_cast<std::time_t>(ParseInt(words[1], std::numeric_limits<std::int64_t>::min(),
+                                            std::numeric_limits<std::int64_t>::max(), "seed"));
     } else if (cmd == "arena") {
       Arguments(words, 4);
       RECT rc;
@@ -231,14 +230,16 @@ class Sim {
     } else if (cmd == "timer") {
       Arguments(words, 1);
       RequireInit(cmd);
-      TimerEvent(static_cast<UINT>(ParseInt(words[1], 0, std::numeric_limits<UINT>::max(), "timer")));
+      TimerEvent(
+          static_cast<UINT>(ParseInt(words[1], 0, std::numeric_limits<UINT>::max(), "timer")));
     } else if (cmd == "shot") {
       // The frame a repaint would show now, at the current Arena, as a PNG.
       Arguments(words, 1);
       RequireInit(cmd);
       if (words[1] == "-") {
-        throw ScriptError{"shot does not write to standard output, which carries the trace: "
-                          "name a file (./- for one named -)"};
+        throw ScriptError{
+            "shot does not write to standard output, which carries the trace: "
+            "name a file (./- for one named -)"};
       }
       std::string reason;
       if (!SaveScreenshot(m_game, m_host.GetArena(), words[1], &reason))
@@ -373,11 +374,20 @@ struct SimOptions {
 
 const cmdline::Option<SimOptions> kSimOptions[] = {
     {'\0', "full", nullptr, "print every missile and star in each line of the trace",
-     [](SimOptions& o, std::string_view) { o.full = true; return std::string(); }},
+     [](SimOptions& o, std::string_view) {
+       o.full = true;
+       return std::string();
+     }},
     {'h', "help", nullptr, "print this help and exit",
-     [](SimOptions& o, std::string_view) { o.help = true; return std::string(); }},
+     [](SimOptions& o, std::string_view) {
+       o.help = true;
+       return std::string();
+     }},
     {'V', "version", nullptr, "print the version and exit",
-     [](SimOptions& o, std::string_view) { o.version = true; return std::string(); }},
+     [](SimOptions& o, std::string_view) {
+       o.version = true;
+       return std::string();
+     }},
 };
 
 void PrintHelp() {

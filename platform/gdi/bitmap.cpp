@@ -43,8 +43,7 @@ bool DecodeBmp(const BYTE* data, std::size_t size, std::vector<COLORREF>& out, i
     return false;
   const bool topDown = rawHeight < 0;
   const std::int64_t height = topDown ? -rawHeight : rawHeight;
-  if (width <= 0 || width > kMaxDimension || height <= 0 || height > kMaxDimension)
-    return false;
+  if (width <= 0 || width > kMaxDimension || height <= 0 || height > kMaxDimension) return false;
 
   // Colour table: right after the info header, 4 bytes (B, G, R, unused) a
   // colour, and it must end before the pixel data.
@@ -133,9 +132,9 @@ int CBitmap::GetObject(int nCount, void* pObject) const {
   bm.bmPlanes = 1;
   bm.bmBitsPixel = 32;
   bm.bmBits = nullptr;
-  const std::size_t n =
-      static_cast<std::size_t>(nCount) < sizeof(BITMAP) ? static_cast<std::size_t>(nCount)
-                                                        : sizeof(BITMAP);
+  const std::size_t n = static_cast<std::size_t>(nCount) < sizeof(BITMAP)
+                            ? static_cast<std::size_t>(nCount)
+                            : sizeof(BITMAP);
   std::memcpy(pObject, &bm, n);
   return static_cast<int>(n);
 }

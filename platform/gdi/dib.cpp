@@ -32,8 +32,7 @@ bool DecodeRow(const BYTE* row, int width, unsigned bitCount, const COLORREF* ta
     case 32:
       for (int x = 0; x < width; ++x, row += 4) out[x] = FromBgr(row[0], row[1], row[2]);
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

@@ -52,11 +52,11 @@ constexpr int kMaxFontHeight = 2048;
 constexpr int kSemiBold = 600;
 
 struct Glyph {
-  int left = 0;     // from the pen position to the bitmap's left column
-  int top = 0;      // from the baseline up to the bitmap's top row
+  int left = 0;  // from the pen position to the bitmap's left column
+  int top = 0;   // from the baseline up to the bitmap's top row
   int width = 0;
   int rows = 0;
-  int advance = 0;  // whole pixels
+  int advance = 0;             // whole pixels
   std::vector<BYTE> coverage;  // width * rows, 0..255
 };
 
@@ -253,8 +253,10 @@ GdiFace* FontSystem::SizeOf(FaceFile* file, int height, bool embolden) {
   auto face = std::make_unique<GdiFace>();
   face->sized = sized;
   const std::int64_t upem = file->unitsPerEm;
-  face->ascent = static_cast<int>((file->winAscent * static_cast<std::int64_t>(ppem) + upem / 2) / upem);
-  int descent = static_cast<int>((file->winDescent * static_cast<std::int64_t>(ppem) + upem / 2) / upem);
+  face->ascent =
+      static_cast<int>((file->winAscent * static_cast<std::int64_t>(ppem) + upem / 2) / upem);
+  int descent =
+      static_cast<int>((file->winDescent * static_cast<std::int64_t>(ppem) + upem / 2) / upem);
   descent = std::min(descent, std::max(height - face->ascent, 0));
   face->cellHeight = face->ascent + descent;
   GdiFace* raw = face.get();
@@ -440,8 +442,10 @@ BOOL CDC::TextOut(int x, int y, LPCTSTR lpszString, int nCount) {
 
   const Layout& layout = LayOut(face, lpszString, nCount);
   std::int64_t pen = x;
-  if (m_textAlign == TA_RIGHT) pen -= layout.advance;
-  else if (m_textAlign == TA_CENTER) pen -= layout.advance / 2;
+  if (m_textAlign == TA_RIGHT)
+    pen -= layout.advance;
+  else if (m_textAlign == TA_CENTER)
+    pen -= layout.advance / 2;
 
   if (m_bkMode == OPAQUE)
     FillClipped(pen, y, pen + layout.advance, static_cast<std::int64_t>(y) + face->cellHeight,

@@ -1,4 +1,6 @@
 // The application object, the program's entry, and starting SDL's video.
+#include "platform/win/app.h"
+
 #include <SDL.h>
 
 #include <clocale>
@@ -8,7 +10,6 @@
 #include <cstring>
 #include <string>
 
-#include "platform/win/app.h"
 #include "platform/win/gamepad.h"
 #include "platform/win/x11_hints.h"
 
@@ -72,7 +73,8 @@ bool StartVideo(std::string& error) {
   const bool invisible =
       driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
   if (invisible && !(named && SDL_strcasestr(asked, driver))) {
-    error = std::string("no display found (is DISPLAY or WAYLAND_DISPLAY set?); SDL offered only its ") +
+    error = std::string(
+                "no display found (is DISPLAY or WAYLAND_DISPLAY set?); SDL offered only its ") +
             driver + " driver";
     SDL_Quit();
     return false;

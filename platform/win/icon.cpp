@@ -118,8 +118,8 @@ bool DecodeIcon(const BYTE* data, std::size_t size, IconImageSet& out, std::stri
   return true;
 }
 
-void DrawIconImage(const IconImage& img, COLORREF* pixels, int width, int height, int stride,
-                   int x, int y) {
+void DrawIconImage(const IconImage& img, COLORREF* pixels, int width, int height, int stride, int x,
+                   int y) {
   if (!pixels) return;
   for (int row = 0; row < img.height; ++row) {
     const int dy = y + row;

@@ -61,8 +61,8 @@ class PopupMenu {
   const std::vector<MenuItem>& Items() const { return m_items; }
   int Highlight() const { return m_highlight; }
   void SetHighlight(int index);
-  RECT Bounds() const { return m_bounds; }     // in the window's client pixels
-  RECT ItemRect(int index) const;              // in the window's client pixels
+  RECT Bounds() const { return m_bounds; }      // in the window's client pixels
+  RECT ItemRect(int index) const;               // in the window's client pixels
   int AccelColumn() const { return m_accelX; }  // offset of the accelerators
 
   // Up/Down move the highlight over the strings (wrapping); Enter chooses

@@ -30,6 +30,7 @@ struct MessageMap {
   const MessageMapEntry* entries;
 };
 
+// clang-format off
 #define DECLARE_MESSAGE_MAP()                        \
  public:                                             \
   static const MessageMap* GetThisMessageMap();      \
@@ -78,6 +79,7 @@ struct MessageMap {
      (static_cast<ThisClass&>(t).*(memberFxn))();                   \
      return 0;                                                      \
    }},
+// clang-format on
 
 class CCmdTarget {
  public:
@@ -98,7 +100,7 @@ class CDataExchange {
 namespace winlayer {
 struct WindowState;
 class Loop;
-}
+}  // namespace winlayer
 
 class CWnd : public CCmdTarget {
  public:
@@ -155,8 +157,8 @@ class CWnd : public CCmdTarget {
   // Creates the SDL window at the given client size and caption (code page
   // 936): centred over `owner`, or on the screen without one.  False with
   // a reason on failure.
-  bool CreateLayerWindow(int width, int height, const char* caption, DWORD style,
-                         CWnd* owner, std::string& error);
+  bool CreateLayerWindow(int width, int height, const char* caption, DWORD style, CWnd* owner,
+                         std::string& error);
   void DestroyLayerWindow();
   void ShowLayerWindow();
   // The client pixels changed: copy them out after this message.
@@ -213,7 +215,7 @@ class CDialog : public CWnd {
   INT_PTR m_nModalResult = -1;
   bool m_bInModal = false;
   bool m_bEnded = false;
-  int m_pressedButton = -1;  // index of the template item held down by the mouse or Space
+  int m_pressedButton = -1;     // index of the template item held down by the mouse or Space
   bool m_spacePressed = false;  // Space holds m_pressedButton down
 };
 

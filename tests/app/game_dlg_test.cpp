@@ -1,6 +1,8 @@
 // The main window's own behaviour: its system menu, the About command, the
 // minimised paint and minimising a running game.  Real SDL windows on SDL's
 // dummy video driver, driven by a script on a timer of the dialog's own.
+#include "app/game_dlg.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -9,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/game_dlg.h"
 #include "platform/gdi/resources.h"
 #include "platform/win/app.h"
 #include "platform/win/icon.h"
@@ -166,8 +167,8 @@ TEST_F(GameDlgTest, AMinimisedPaintDrawsTheIconAndStillRendersTheFrame) {
       expectedClient = Pixels(s);
       const int x = (0 - GetSystemMetrics(SM_CXICON) + 1) / 2;
       const int y = (0 - GetSystemMetrics(SM_CYICON) + 1) / 2;
-      winlayer::DrawIconImage(*d.Icon()->Best(32, 32), expectedClient.data(), s.width, s.height, s.width,
-                    x, y);
+      winlayer::DrawIconImage(*d.Icon()->Best(32, 32), expectedClient.data(), s.width, s.height,
+                              s.width, x, y);
       const GdiSurface b = d.Buffer();
       for (int row = 0; row < b.height; ++row)
         std::fill_n(b.pixels + row * b.stride, b.width, kMarker);
@@ -180,9 +181,8 @@ TEST_F(GameDlgTest, AMinimisedPaintDrawsTheIconAndStillRendersTheFrame) {
     if (tick == 5) {
       client = Pixels(d.ClientSurface());
       const std::vector<COLORREF> buffer = Pixels(d.Buffer());
-      bufferPixelsRendered =
-          static_cast<int>(std::count_if(buffer.begin(), buffer.end(),
-                                         [](COLORREF p) { return p != kMarker; }));
+      bufferPixelsRendered = static_cast<int>(
+          std::count_if(buffer.begin(), buffer.end(), [](COLORREF p) { return p != kMarker; }));
       d.EndDialog(IDOK);
     }
   };

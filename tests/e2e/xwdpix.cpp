@@ -131,9 +131,12 @@ int main(int argc, char** argv) {
             ++n, sx += x, sy += y;
             break;
           }
-    if (cmd == "count") std::printf("%ld\n", n);
-    else if (n == 0) std::printf("none\n");
-    else std::printf("%.2f %.2f\n", sx / n, sy / n);
+    if (cmd == "count")
+      std::printf("%ld\n", n);
+    else if (n == 0)
+      std::printf("none\n");
+    else
+      std::printf("%.2f %.2f\n", sx / n, sy / n);
   } else if (cmd == "diff" && argc == 4) {
     const Image a = Load(argv[2]), b = Load(argv[3]);
     if (a.width != b.width || a.height != b.height) Fail("the images differ in size");

@@ -52,9 +52,9 @@ struct Canvas {
 inline ::testing::AssertionResult SamePicture(const Picture& actual, const Picture& expected,
                                               int fromRow = 0) {
   if (actual.width != expected.width || actual.height != expected.height)
-    return ::testing::AssertionFailure() << "size " << actual.width << "x" << actual.height
-                                         << ", expected " << expected.width << "x"
-                                         << expected.height;
+    return ::testing::AssertionFailure()
+           << "size " << actual.width << "x" << actual.height << ", expected " << expected.width
+           << "x" << expected.height;
   int differ = 0;
   int fx = -1, fy = -1;
   for (int y = fromRow; y < actual.height; ++y)

@@ -169,8 +169,10 @@ TEST_F(DialogTest, TheCloseButtonAndAltF4CloseTheDialog) {
     ScriptDlg d;
     d.script = [how](ScriptDlg& dlg, int tick) {
       if (tick != 1) return;
-      if (how == 0) PushWindowEvent(SDL_WINDOWEVENT_CLOSE, dlg.LayerWindowId());
-      else PushKey(SDLK_F4, dlg.LayerWindowId(), KMOD_LALT);
+      if (how == 0)
+        PushWindowEvent(SDL_WINDOWEVENT_CLOSE, dlg.LayerWindowId());
+      else
+        PushKey(SDLK_F4, dlg.LayerWindowId(), KMOD_LALT);
     };
     EXPECT_EQ(d.DoModal(), IDCANCEL) << how;
     EXPECT_EQ(d.log, (std::vector<std::string>{"init", "cancel"})) << how;
@@ -212,7 +214,7 @@ TEST_F(DialogTest, ANestedDialogTakesTheKeysWhileTheOwnersTimersGoOn) {
     child.script = [&](ScriptDlg& c, int t) {
       if (t == 1) {
         EXPECT_FALSE(dlg.IsWindowEnabled());
-        PushKey(SDLK_RETURN, dlg.LayerWindowId());  // sent to the disabled owner
+        PushKey(SDLK_RETURN, dlg.LayerWindowId());               // sent to the disabled owner
         PushClick(SDL_BUTTON_RIGHT, dlg.LayerWindowId(), 5, 5);  // dropped
       }
       if (t == 8) PushKey(SDLK_ESCAPE, dlg.LayerWindowId());
@@ -287,12 +289,18 @@ TEST_F(DialogTest, TheSystemMenuOpensWithAltSpaceOrARightClickAndSendsItsCommand
     std::vector<std::string> log;
   };
   const std::vector<Case> cases = {
-      {"alt+space, c", [](ScriptDlg& d) { PushKey(SDLK_SPACE, d.LayerWindowId(), KMOD_LALT); },
-       {SDLK_c}, {"init", "cancel"}},
-      {"alt+space, down, enter", [](ScriptDlg& d) { PushKey(SDLK_SPACE, d.LayerWindowId(), KMOD_LALT); },
-       {SDLK_DOWN, SDLK_RETURN}, {"init", "cancel"}},
-      {"right click, esc", [](ScriptDlg& d) { PushClick(SDL_BUTTON_RIGHT, d.LayerWindowId(), 30, 30); },
-       {SDLK_ESCAPE}, {"init"}},
+      {"alt+space, c",
+       [](ScriptDlg& d) { PushKey(SDLK_SPACE, d.LayerWindowId(), KMOD_LALT); },
+       {SDLK_c},
+       {"init", "cancel"}},
+      {"alt+space, down, enter",
+       [](ScriptDlg& d) { PushKey(SDLK_SPACE, d.LayerWindowId(), KMOD_LALT); },
+       {SDLK_DOWN, SDLK_RETURN},
+       {"init", "cancel"}},
+      {"right click, esc",
+       [](ScriptDlg& d) { PushClick(SDL_BUTTON_RIGHT, d.LayerWindowId(), 30, 30); },
+       {SDLK_ESCAPE},
+       {"init"}},
   };
   for (const Case& c : cases) {
     ScriptDlg d;
@@ -344,14 +352,22 @@ TEST_F(DialogTest, MoveFollowsTheArrowsUntilEnterAClickOrEsc) {
   };
   auto key = [](SDL_Keycode k) { return [k](ScriptDlg& d) { PushKey(k, d.LayerWindowId()); }; };
   const std::vector<Case> cases = {
-      {"enter keeps", {SDLK_RIGHT, SDLK_RIGHT, SDLK_RIGHT, SDLK_DOWN, SDLK_DOWN}, key(SDLK_RETURN), 24, 16},
+      {"enter keeps",
+       {SDLK_RIGHT, SDLK_RIGHT, SDLK_RIGHT, SDLK_DOWN, SDLK_DOWN},
+       key(SDLK_RETURN),
+       24,
+       16},
       {"esc puts back", {SDLK_RIGHT, SDLK_UP, SDLK_UP}, key(SDLK_ESCAPE), 0, 0},
-      {"a right click keeps", {SDLK_LEFT, SDLK_a}, [](ScriptDlg& d) {
-         PushClick(SDL_BUTTON_RIGHT, d.LayerWindowId(), 30, 30);
-       }, -8, 0},
-      {"a left click keeps", {SDLK_UP}, [](ScriptDlg& d) {
-         PushClick(SDL_BUTTON_LEFT, d.LayerWindowId(), 30, 30);
-       }, 0, -8},
+      {"a right click keeps",
+       {SDLK_LEFT, SDLK_a},
+       [](ScriptDlg& d) { PushClick(SDL_BUTTON_RIGHT, d.LayerWindowId(), 30, 30); },
+       -8,
+       0},
+      {"a left click keeps",
+       {SDLK_UP},
+       [](ScriptDlg& d) { PushClick(SDL_BUTTON_LEFT, d.LayerWindowId(), 30, 30); },
+       0,
+       -8},
   };
   for (const Case& c : cases) {
     ScriptDlg d;

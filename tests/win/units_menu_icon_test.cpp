@@ -19,9 +19,7 @@ TEST(DialogUnits, ConvertWithTheBaseUnitsOfTheDialogFontTruncating) {
       {218, 185, 327, 277},  // the main window
       {235, 55, 352, 82},    // the About box
       {50, 14, 75, 21},      // the OK button
-      {1, 1, 1, 1},
-      {3, 3, 4, 4},
-      {0, 0, 0, 0},
+      {1, 1, 1, 1},         {3, 3, 4, 4}, {0, 0, 0, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(winlayer::DialogToPixelsX(c.cx), c.px) << c.cx;
@@ -108,9 +106,11 @@ TEST_F(PopupTest, KeysMoveOverTheStringsChooseAndDismiss) {
     UINT_PTR id;
   };
   const std::vector<std::vector<Step>> scripts = {
-      {{VK_DOWN, 0, 0, Result::Stay, 0}, {VK_DOWN, 0, 2, Result::Stay, 0},  // skips the separator
-       {VK_DOWN, 0, 0, Result::Stay, 0},                                     // wraps
-       {VK_UP, 0, 2, Result::Stay, 0}, {VK_RETURN, 0, 2, Result::Choose, 0x10}},
+      {{VK_DOWN, 0, 0, Result::Stay, 0},
+       {VK_DOWN, 0, 2, Result::Stay, 0},  // skips the separator
+       {VK_DOWN, 0, 0, Result::Stay, 0},  // wraps
+       {VK_UP, 0, 2, Result::Stay, 0},
+       {VK_RETURN, 0, 2, Result::Choose, 0x10}},
       {{VK_RETURN, 0, -1, Result::Dismiss, 0}},  // nothing highlighted
       {{VK_DOWN, 0, 0, Result::Stay, 0}, {VK_ESCAPE, 0, 0, Result::Dismiss, 0}},
       {{'A', 'a', -1, Result::Choose, 0x10}},
@@ -192,9 +192,9 @@ std::vector<BYTE> MakeIcon(int w, int h, int bpp = 4) {
   put16(img + 12, 1);
   put16(img + 14, bpp);
   for (int i = 0; i < 16; ++i) {
-    d[img + 40 + 4 * i] = static_cast<BYTE>(i);             // blue
+    d[img + 40 + 4 * i] = static_cast<BYTE>(i);                 // blue
     d[img + 40 + 4 * i + 1] = static_cast<BYTE>(255 - i * 16);  // green
-    d[img + 40 + 4 * i + 2] = static_cast<BYTE>(i * 16);    // red
+    d[img + 40 + 4 * i + 2] = static_cast<BYTE>(i * 16);        // red
   }
   const std::size_t colours = img + 40 + 64, masks = colours + colourStride * h;
   for (int y = 0; y < h; ++y) {
