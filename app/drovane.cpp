@@ -1,3 +1,5 @@
+// The application object: runs the main dialog and turns how it ended into
+// the exit code.
 #include "app/drovane.h"
 
 #include "app/game_dlg.h"

@@ -1,3 +1,5 @@
+// The main window: its set-up (system menu, icon, surfaces, the game's
+// initialisation), its paint, its timers and keys, and the game's host.
 #include "app/game_dlg.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// drovane's table of options, --help's text, and what main() does with a
+// parsed command line.
 #include "app/options.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// Menus: CMenu's items, and the popup that shows them, highlights one and
+// answers keys and clicks.
 #include "platform/win/menu.h"
 
 #include <algorithm>

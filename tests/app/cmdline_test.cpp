@@ -1,3 +1,5 @@
+// The command-line parser against a table of its own, and drovane's table as
+// main() uses it.
 #include "app/cmdline.h"
 
 #include <gtest/gtest.h>
