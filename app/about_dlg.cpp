@@ -1,3 +1,4 @@
+// The About box: a dialog of the template IDD_ABOUTBOX and nothing more.
 #include "app/about_dlg.h"
 
 #include "res/resource.h"

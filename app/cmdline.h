@@ -50,8 +50,8 @@ bool Apply(const Option<Options>& o, bool asLong, std::string_view value, Option
   std::string problem = o.apply(options, value);
   if (problem.empty()) return true;
   out.ok = false;
-  out.error = "bad value '" + std::string(value) + "' for option '" + Name(o, asLong) +
-              "': " + problem;
+  out.error =
+      "bad value '" + std::string(value) + "' for option '" + Name(o, asLong) + "': " + problem;
   return false;
 }
 

@@ -1,7 +1,8 @@
+// The application object: runs the main dialog and turns how it ended into
+// the exit code.
 #include "app/drovane.h"
 
 #include "app/game_dlg.h"
-#include "platform/gdi/resources.h"
 
 BEGIN_MESSAGE_MAP(CGameApp, CWinApp)
   ON_COMMAND(ID_HELP, &CWinApp::OnHelp)

@@ -1,3 +1,5 @@
+// The main window: its set-up (system menu, icon, surfaces, the game's
+// initialisation), its paint, its timers and keys, and the game's host.
 #include "app/game_dlg.h"
 
 #include <cstdio>
@@ -20,7 +22,8 @@ END_MESSAGE_MAP()
 
 CGameDlg::CGameDlg(CWnd* pParent)
     : CDialog(IDD_MAIN_DIALOG, pParent), CGame(static_cast<IGameHost&>(*this)) {
-  m_hIcon = AfxGetApp() ? AfxGetApp()->LoadIcon(IDR_MAINFRAME) : winlayer::LoadIconResource(IDR_MAINFRAME);
+  m_hIcon = AfxGetApp() ? AfxGetApp()->LoadIcon(IDR_MAINFRAME)
+                        : winlayer::LoadIconResource(IDR_MAINFRAME);
 }
 
 CGameDlg::~CGameDlg() = default;
@@ -49,8 +52,6 @@ BOOL CGameDlg::OnInitDialog() {
   SetIcon(m_hIcon, TRUE);
   SetIcon(m_hIcon, FALSE);
 
-  if (!m_pSession) InitGame();
-
   CRect rect;
   GetClientRect(&rect);
   CClientDC dc(this);
@@ -64,7 +65,7 @@ BOOL CGameDlg::OnInitDialog() {
   if (m_pSession) {
     m_pSession->InitGame(rect);
   } else {
-    PlaceStars(rect);
+    InitGame(rect);
   }
   return TRUE;
 }

@@ -11,6 +11,11 @@
 
 class CGameSession;
 
+// IGameHost comes before CGame among the bases: bases are built in the order
+// they are listed, and CGame's constructor takes this window as its host.
+// Converting `this` to a base that is not yet built is undefined (and
+// UndefinedBehaviorSanitizer reports it), so the host part must exist first;
+// it is then also destroyed after the game that holds a reference to it.
 class CGameDlg : public CDialog, private IGameHost, public CGame {
  public:
   explicit CGameDlg(CWnd* pParent = nullptr);

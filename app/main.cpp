@@ -1,17 +1,22 @@
-// The program's entry: register the embedded resources, read the command
-// line (before any display is opened, so --help and --version work without
-// one), make a recording or a replay ready, then hand over to the platform layer, which runs the global
+// The program's entry: register the embedded resources, the dialog templates
+// and the font check, read the command line (before any display is opened,
+// so --help and --version work without one), make a recording or a replay
+// ready, then hand over to the platform layer, which runs the global
 // application object.
 #include <cstdio>
 
 #include "app/drovane.h"
+#include "app/fonts.h"
 #include "app/options.h"
 #include "app/session.h"
 #include "platform/win/app.h"
+#include "res/dialogs.h"
 #include "res/embedded.h"
 
 int main(int argc, char** argv) {
   DrovaneInstallResources();
+  DrovaneInstallDialogs();
+  DrovaneInstallFontCheck();
   DrovaneStart start = ParseDrovaneCommandLine(argc, argv, stdout, stderr);
   if (!start.run) return start.exitCode;
   theApp.m_options = start.options;

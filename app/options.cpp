@@ -1,3 +1,5 @@
+// drovane's table of options, --help's text, and what main() does with a
+// parsed command line.
 #include "app/options.h"
 
 #include <cstdio>
@@ -21,9 +23,15 @@ const Row kOptions[] = {
     {'\0', "replay", "FILE", "replay the session recorded in FILE (Space pauses, Esc quits)",
      [](DrovaneOptions& o, std::string_view v) { return FileValue(o.replay, v); }},
     {'h', "help", nullptr, "print this help and exit",
-     [](DrovaneOptions& o, std::string_view) { o.help = true; return std::string(); }},
+     [](DrovaneOptions& o, std::string_view) {
+       o.help = true;
+       return std::string();
+     }},
     {'V', "version", nullptr, "print the version and exit",
-     [](DrovaneOptions& o, std::string_view) { o.version = true; return std::string(); }},
+     [](DrovaneOptions& o, std::string_view) {
+       o.version = true;
+       return std::string();
+     }},
 };
 
 // The name messages go under: the program's file name, as the no-display

@@ -1,14 +1,14 @@
 #include "app/session.h"
 
 #include <cerrno>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <vector>
 
 #include "app/game_dlg.h"
-#include "platform/gdi/resources.h"
 #include "game/random.h"
+#include "platform/gdi/resources.h"
 #include "replay/recorder.h"
 #include "replay/script.h"
 
@@ -41,9 +41,8 @@ class CRecordSession : public CGameSession {
   void InitGame(const RECT& client) override {
     g_pinnedTime = game_random::CalendarTime();
     game_random::SetCalendarTimeSource(PinnedTime);
-    m_dlg->InitGame();
+    m_dlg->InitGame(client);
     game_random::SetCalendarTimeSource(nullptr);
-    m_dlg->PlaceStars(client);
     m_startNs = SteadyNs();
     m_recorder.Init(g_pinnedTime, client, 0, *m_dlg);
   }

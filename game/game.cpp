@@ -13,12 +13,9 @@ constexpr const char* kFastReleased = "高速弹放下";
 
 }  // namespace
 
-void CGame::InitGame() {
+void CGame::InitGame(const RECT& arena) {
   game_random::Seed(static_cast<std::uint32_t>(game_random::CalendarTime()));
   m_nState = STATE_TITLE;
-}
-
-void CGame::PlaceStars(const RECT& arena) {
   for (CStar& star : m_stars) star.Place(arena);
 }
 
@@ -99,8 +96,7 @@ void CGame::NearMissPass() {
           m_nDodgeCount += 1;
         }
         break;
-      case MaskOutcome::Outside:
-        break;
+      case MaskOutcome::Outside: break;
     }
   }
 }
@@ -134,8 +130,8 @@ void CGame::Tick() {
 
   if (m_nState == STATE_RUNNING) {
     m_ship.Move(arena, m_host.GetArrowKeys());
-    m_dLiveTime += 0.032;
-    if (m_ship.GetSpeed() > 0.3) m_dActiveTime += 0.032;
+    m_dLiveTime += TICK_CLOCK_SECONDS;
+    if (m_ship.GetSpeed() > 0.3) m_dActiveTime += TICK_CLOCK_SECONDS;
   } else if (m_nState > STATE_RUNNING) {
     if (m_nState < STATE_RESULT) {
       m_nState += 1;

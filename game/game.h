@@ -21,6 +21,12 @@ constexpr UINT TIMER_MESSAGE = 1;
 constexpr UINT TICK_PERIOD_MS = 30;
 constexpr UINT MESSAGE_PERIOD_MS = 1000;
 
+// What each tick adds to the survival and moving clocks: 0.032 s for a tick
+// that comes every 30 ms.  The game's clocks run 32/30 as fast as the wall
+// clock on purpose: the game's times, and the ranks earned with them, are
+// counted this way.
+constexpr double TICK_CLOCK_SECONDS = 0.032;
+
 constexpr int STAR_COUNT = 100;
 constexpr int MISSILE_COUNT = 60;
 
@@ -29,11 +35,10 @@ class CGame {
   explicit CGame(IGameHost& host) : m_host(host) {}
   virtual ~CGame() = default;
 
-  // Window initialisation, game part: seed the random source from the
-  // calendar time and enter STATE_TITLE ...
-  void InitGame();
-  // ... then, once the window's surfaces exist, place the stars.
-  void PlaceStars(const RECT& arena);
+  // Window initialisation, game part, once the window's surfaces exist:
+  // seed the random source from the calendar time, enter STATE_TITLE and
+  // place the stars in `arena`.
+  void InitGame(const RECT& arena);
   // The Enter command: pause, resume, new game or back to the title.  False
   // when a new game cannot start because the ship's sprite sheet will not
   // load: the game stays on the title screen, and its host must end the

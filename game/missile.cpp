@@ -9,10 +9,6 @@
 
 namespace {
 
-// The remainder of a draw by an Arena extent; an empty extent (a minimised
-// window) counts as 0 so that nothing divides by zero.
-int Remainder(int r, int n) { return n > 0 ? r % n : 0; }
-
 bool Outside(const RECT& arena, double x, double y) {
   return x < static_cast<double>(arena.left) || y < static_cast<double>(arena.top) ||
          x > static_cast<double>(arena.right) || y > static_cast<double>(arena.bottom);
@@ -33,7 +29,7 @@ void CMissile::Launch(const RECT& arena, const CShip& ship, double speed, Missil
     case 0: {  // top
       const int r2 = game_random::Draw();
       const int r3 = game_random::Draw();
-      px = arena.left + Remainder(r2, w);
+      px = arena.left + game_random::Remainder(r2, w);
       py = arena.top - r3 % 100;
       break;
     }
@@ -41,7 +37,7 @@ void CMissile::Launch(const RECT& arena, const CShip& ship, double speed, Missil
       const int r2 = game_random::Draw();
       game_random::Draw();
       const int r4 = game_random::Draw();
-      px = arena.left + Remainder(r2, w);
+      px = arena.left + game_random::Remainder(r2, w);
       py = arena.bottom + r4 % 100;
       break;
     }
@@ -49,7 +45,7 @@ void CMissile::Launch(const RECT& arena, const CShip& ship, double speed, Missil
       const int r2 = game_random::Draw();
       const int r3 = game_random::Draw();
       px = arena.left - r2 % 100;
-      py = arena.top + Remainder(r3, h);
+      py = arena.top + game_random::Remainder(r3, h);
       break;
     }
     default: {  // right
@@ -57,7 +53,7 @@ void CMissile::Launch(const RECT& arena, const CShip& ship, double speed, Missil
       const int r3 = game_random::Draw();
       const int r4 = game_random::Draw();
       px = arena.right + r4 % 100;
-      py = arena.top + Remainder(r3, h);
+      py = arena.top + game_random::Remainder(r3, h);
       break;
     }
   }

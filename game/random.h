@@ -13,6 +13,10 @@ namespace game_random {
 void Seed(std::uint32_t seed);  // seeding sets the state to the seed
 int Draw();                     // one draw, 0..32767
 
+// The remainder of draw r by an Arena extent n; an empty extent (a minimised
+// window) counts as 0 so that nothing divides by zero.
+inline int Remainder(int r, int n) { return n > 0 ? r % n : 0; }
+
 // The calendar time in seconds that window initialisation seeds with.
 std::time_t CalendarTime();
 // Tests and tools replace the clock (nullptr restores the real one).

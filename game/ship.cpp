@@ -4,12 +4,7 @@
 
 #include <cmath>
 
-#include "game/collision.h"
 #include "res/resource.h"
-
-CShip::~CShip() {
-  if (mask != nullptr) FreeMaskSet(mask);
-}
 
 void CShip::Reset(const RECT& arena) {
   // The frame's top-left corner, not its centre, goes to the midpoint.
@@ -75,8 +70,7 @@ bool CShip::LoadSheet(CDC* pClientDC) {
 }
 
 void CShip::BuildMasks(const SheetPixelReader& readPixel) {
-  if (mask != nullptr) FreeMaskSet(mask);
-  mask = BuildMaskSet(width, height, readPixel);
+  mask = MaskSet::Build(width, height, readPixel);
 }
 
 CenterPoint CShip::GetCenter() const {

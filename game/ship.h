@@ -2,13 +2,9 @@
 // arrow keys, and the values derived from it.
 #pragma once
 
-#include <functional>
-
 #include "game/host.h"
+#include "game/mask_set.h"
 #include "platform/gdi/gdi.h"
-
-// The colour of sheet pixel (x, y), 0x00BBGGRR; black (0) is empty.
-using SheetPixelReader = std::function<COLORREF(int x, int y)>;
 
 struct CenterPoint {
   double cx;
@@ -25,11 +21,10 @@ class CShip {
   CBitmap sheet;    // IDB_SHIP
   int width = 0;    // one frame: the sheet's width / 3
   int height = 0;   // the sheet's height
-  // The collision masks, mask[frame][column][row]; null until built.
-  unsigned char*** mask = nullptr;
+  // The collision masks, mask[frame][column][row]; empty until built.
+  MaskSet mask;
 
   CShip() = default;
-  ~CShip();
   CShip(const CShip&) = delete;
   CShip& operator=(const CShip&) = delete;
 
@@ -41,7 +36,7 @@ class CShip {
   bool LoadSheet(CDC* pClientDC);
   // Builds the three collision masks from the sheet's pixels, read through
   // `readPixel` (the ship's own `dc` in play, any source in tests).  Needs
-  // `width` and `height`; called once, while `mask` is null.
+  // `width` and `height`; called once, while `mask` is empty.
   void BuildMasks(const SheetPixelReader& readPixel);
   CenterPoint GetCenter() const;
   int GetFrame() const;  // 0 level, 1 banking right, 2 banking left

@@ -3,14 +3,6 @@
 
 #include "game/random.h"
 
-namespace {
-
-// The remainder of a draw by an Arena extent; an empty extent (a minimised
-// window) counts as 0 so that nothing divides by zero.
-int Remainder(int r, int n) { return n > 0 ? r % n : 0; }
-
-}  // namespace
-
 void CStar::Recolor() {
   const int blue = (game_random::Draw() % 3) * 127;
   const int green = (game_random::Draw() % 3) * 127;
@@ -20,9 +12,9 @@ void CStar::Recolor() {
 
 void CStar::Place(const RECT& arena) {
   const int rx = game_random::Draw();
-  x = static_cast<double>(arena.left + Remainder(rx, arena.right - arena.left));
+  x = static_cast<double>(arena.left + game_random::Remainder(rx, arena.right - arena.left));
   const int ry = game_random::Draw();
-  y = static_cast<double>(arena.top + Remainder(ry, arena.bottom - arena.top));
+  y = static_cast<double>(arena.top + game_random::Remainder(ry, arena.bottom - arena.top));
   vx = 0.0;
   const int rv = game_random::Draw();
   vy = static_cast<double>(rv % 50 + 1) * 0.02;

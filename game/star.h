@@ -13,5 +13,5 @@ class CStar {
 
   void Place(const RECT& arena);  // six draws
   void Move(const RECT& arena);
-  void Recolor();                 // three draws: blue, green, red
+  void Recolor();  // three draws: blue, green, red
 };

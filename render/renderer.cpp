@@ -36,10 +36,8 @@ struct MissileColors {
 
 MissileColors ColorsOf(int kind) {
   switch (kind) {
-    case MISSILE_FAST:
-      return {RGB(0, 0, 128), RGB(0, 0, 255), RGB(128, 128, 255)};
-    case MISSILE_GUIDED:
-      return {RGB(0, 128, 0), RGB(0, 255, 0), RGB(128, 255, 128)};
+    case MISSILE_FAST: return {RGB(0, 0, 128), RGB(0, 0, 255), RGB(128, 128, 255)};
+    case MISSILE_GUIDED: return {RGB(0, 128, 0), RGB(0, 255, 0), RGB(128, 255, 128)};
     default:  // MISSILE_NORMAL, and any value that is not a known kind
       return {RGB(128, 0, 0), RGB(255, 0, 0), RGB(255, 128, 128)};
   }
@@ -75,10 +73,9 @@ void DrawExplosion(CDC& dc, CDC& explode, const CGame& game) {
   const int frame = game.m_nState / 2 - 1;
   if (frame < 0) return;
   const CenterPoint center = game.m_ship.GetCenter();
-  dc.TransparentBlt(ToPixel(center.cx) - kExplosionHotspot,
-                    ToPixel(center.cy) - kExplosionHotspot, kExplosionCell, kExplosionCell,
-                    &explode, kExplosionCell * frame, 0, kExplosionCell, kExplosionCell,
-                    kBlack);
+  dc.TransparentBlt(ToPixel(center.cx) - kExplosionHotspot, ToPixel(center.cy) - kExplosionHotspot,
+                    kExplosionCell, kExplosionCell, &explode, kExplosionCell * frame, 0,
+                    kExplosionCell, kExplosionCell, kBlack);
 }
 
 void TextOutString(CDC& dc, int x, int y, const char* text) { dc.TextOut(x, y, CString(text)); }

@@ -31,8 +31,8 @@ std::string SizeText(std::int64_t w, std::int64_t h) {
 // Where libpng's callbacks leave what went wrong.
 struct PngSink {
   std::FILE* file;
-  int writeErrno;      // errno of a failed write, 0 if none
-  char message[256];   // libpng's own message otherwise
+  int writeErrno;     // errno of a failed write, 0 if none
+  char message[256];  // libpng's own message otherwise
 };
 
 void OnPngError(png_structp png, png_const_charp message) {
@@ -64,8 +64,7 @@ void OnPngFlush(png_structp png) {
 // The libpng part, kept free of objects with destructors, since an error
 // leaves it by longjmp.  `row` holds 3 x width bytes.
 bool EncodeRows(PngSink* sink, const GdiSurface& surface, png_byte* row) {
-  png_structp png =
-      png_create_write_struct(PNG_LIBPNG_VER_STRING, sink, OnPngError, OnPngWarning);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, sink, OnPngError, OnPngWarning);
   if (png == nullptr) {
     std::snprintf(sink->message, sizeof sink->message, "out of memory");
     return false;
@@ -82,8 +81,8 @@ bool EncodeRows(PngSink* sink, const GdiSurface& surface, png_byte* row) {
   }
   png_set_write_fn(png, sink, OnPngWrite, OnPngFlush);
   png_set_IHDR(png, info, static_cast<png_uint_32>(surface.width),
-               static_cast<png_uint_32>(surface.height), 8, PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+               static_cast<png_uint_32>(surface.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   for (int y = 0; y < surface.height; ++y) {
     const COLORREF* src =
@@ -102,8 +101,7 @@ bool EncodeRows(PngSink* sink, const GdiSurface& surface, png_byte* row) {
 
 }  // namespace
 
-bool RenderScreenshot(const CGame& game, const RECT& arena, CBitmap& picture,
-                      std::string* error) {
+bool RenderScreenshot(const CGame& game, const RECT& arena, CBitmap& picture, std::string* error) {
   const std::int64_t width = static_cast<std::int64_t>(arena.right) - arena.left;
   const std::int64_t height = static_cast<std::int64_t>(arena.bottom) - arena.top;
   if (width <= 0 || height <= 0) {
@@ -117,8 +115,7 @@ bool RenderScreenshot(const CGame& game, const RECT& arena, CBitmap& picture,
 
   CDC buffer;
   buffer.CreateCompatibleDC(nullptr);
-  if (!picture.CreateCompatibleBitmap(&buffer, static_cast<int>(width),
-                                      static_cast<int>(height))) {
+  if (!picture.CreateCompatibleBitmap(&buffer, static_cast<int>(width), static_cast<int>(height))) {
     SetError(error, "cannot make a picture of " + SizeText(width, height));
     return false;
   }

@@ -12,8 +12,7 @@
 // explosion surface holding IDB_EXPLOSION, RenderFrame.  `picture` receives
 // the back buffer.  The resources must be installed.  False, with a reason
 // in `error`, when the Arena is empty or too large or a sheet is missing.
-bool RenderScreenshot(const CGame& game, const RECT& arena, CBitmap& picture,
-                      std::string* error);
+bool RenderScreenshot(const CGame& game, const RECT& arena, CBitmap& picture, std::string* error);
 
 // Writes the pixels of `picture` to `path` as an 8-bit RGB PNG.  False, with
 // a reason in `error` (the system's message for a file that cannot be

@@ -117,8 +117,10 @@ void Recorder::AfterEvent(const CGame& game, bool tick) {
 std::string Recorder::ResultsComment(const CGame& game) {
   const int rank = EvaluateRank(game.m_nDodgeCount, game.m_dLiveTime);
   char buf[256];
-  std::snprintf(buf, sizeof buf, U8(u8"# results: 生存时间 %.3f 秒, 活动时间 %.3f 秒, 导弹数量 %d 枚, 绝妙躲避 %d次, "),
-                game.m_dLiveTime, game.m_dActiveTime, game.m_nMissileCount, game.m_nDodgeCount);
+  std::snprintf(
+      buf, sizeof buf,
+      U8(u8"# results: 生存时间 %.3f 秒, 活动时间 %.3f 秒, 导弹数量 %d 枚, 绝妙躲避 %d次, "),
+      game.m_dLiveTime, game.m_dActiveTime, game.m_nMissileCount, game.m_nDodgeCount);
   return buf + GbkToUtf8(RANK_NAMES[rank]) + " (rank " + std::to_string(rank + 1) + " of " +
          std::to_string(RANK_COUNT) + ")";
 }

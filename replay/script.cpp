@@ -145,8 +145,7 @@ void Runner::Start(const std::vector<std::string>& words) {
     m_initialised = true;
     g_calendarSeconds = m_seed;
     game_random::SetCalendarTimeSource(ScriptCalendarTime);
-    m_game.InitGame();
-    m_game.PlaceStars(m_host.GetArena());
+    m_game.InitGame(m_host.GetArena());
     if (m_sink) m_sink->Event(EventSink::Kind::Init, 0);
   } else if (cmd == "keys") {
     Arguments(words, 1);
@@ -172,8 +171,7 @@ void Runner::Start(const std::vector<std::string>& words) {
     // The clock set to a time since the start, no timer firing on the way:
     // a recording's own timer lines drive the game.
     Arguments(words, 1);
-    const std::int64_t ms =
-        ParseInt(words[1], 0, kClockLimit / timerq::kNanosPerMs, "at");
+    const std::int64_t ms = ParseInt(words[1], 0, kClockLimit / timerq::kNanosPerMs, "at");
     const timerq::TimePoint goal = ms * timerq::kNanosPerMs;
     if (goal < m_host.now) {
       throw ScriptError{"at " + Shown(words[1]) + " is before the clock (" +
@@ -189,8 +187,9 @@ void Runner::Start(const std::vector<std::string>& words) {
     Arguments(words, 1);
     requireInit();
     if (words[1] == "-") {
-      throw ScriptError{"shot does not write to standard output, which carries the trace: "
-                        "name a file (./- for one named -)"};
+      throw ScriptError{
+          "shot does not write to standard output, which carries the trace: "
+          "name a file (./- for one named -)"};
     }
     // A script may come from someone else (a shared recording): its pictures
     // go only below the current directory, never over a file elsewhere.

@@ -60,7 +60,9 @@ class StoredScript {
 class ScriptHost : public IGameHost {
  public:
   RECT GetArena() override { return arena; }
-  void StartTimer(UINT nIDEvent, UINT nElapse) override { timers.Set(nullptr, nIDEvent, nElapse, now); }
+  void StartTimer(UINT nIDEvent, UINT nElapse) override {
+    timers.Set(nullptr, nIDEvent, nElapse, now);
+  }
   void StopTimer(UINT nIDEvent) override { timers.Kill(nullptr, nIDEvent); }
   void RequestRepaint() override { ++repaints; }
   ArrowKeys GetArrowKeys() override { return keys; }

@@ -1,6 +1,6 @@
 // The program's resource set: the embedded sprite sheets and icon, the string
-// table, the two dialog templates and the version data.  Narrow literals are
-// stored in code page 936 by the build.
+// table and the version data.  Narrow literals are stored in code page 936 by
+// the build.
 #include "platform/gdi/resources.h"
 
 #include "res/embedded.h"
@@ -17,8 +17,6 @@ extern const std::size_t drovane_res_icon_ico_size;
 
 namespace {
 
-constexpr DWORD kControl = WS_CHILD | WS_VISIBLE;
-
 const RESOURCE_BLOB kBlobs[] = {
     {RT_BITMAP, IDB_SHIP, drovane_res_ship_bmp, drovane_res_ship_bmp_size},
     {RT_BITMAP, IDB_EXPLOSION, drovane_res_explosion_bmp, drovane_res_explosion_bmp_size},
@@ -29,35 +27,14 @@ const RESOURCE_STRING kStrings[] = {
     {IDS_ABOUTBOX, "关于 Drovane(&A)..."},
 };
 
-const DLGITEM kAboutItems[] = {
-    {DlgControlKind::StaticIcon, -1, nullptr, IDR_MAINFRAME, 11, 17, 20, 20,
-     kControl | SS_ICON},
-    {DlgControlKind::StaticText, -1, "Drovane 1.0 版", 0, 40, 10, 119, 8,
-     kControl | SS_LEFT | SS_NOPREFIX | WS_GROUP},
-    {DlgControlKind::StaticText, -1, "躲避导弹的飞行街机游戏", 0, 40, 25, 119, 8,
-     kControl | SS_LEFT | WS_GROUP},
-    {DlgControlKind::PushButton, IDOK, "确定", 0, 178, 7, 50, 14,
-     kControl | BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP},
-};
-
-const DLGTEMPLATE_RES kDialogs[] = {
-    {IDD_MAIN_DIALOG, true, "Drovane", 0, 0, 218, 185,
-     WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
-     WS_EX_APPWINDOW, 9, "宋体", FW_NORMAL, false, DEFAULT_CHARSET, nullptr, 0},
-    {IDD_ABOUTBOX, false, "关于 Drovane", 0, 0, 235, 55,
-     WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 9, "宋体",
-     FW_NORMAL, false, DEFAULT_CHARSET, kAboutItems,
-     static_cast<int>(sizeof kAboutItems / sizeof kAboutItems[0])},
-};
-
 #define DROVANE_TEXT(x) DROVANE_TEXT_(x)
 #define DROVANE_TEXT_(x) #x
-#define DROVANE_VERSION_WORDS                                               \
-  {DROVANE_VERSION_MAJOR, DROVANE_VERSION_MINOR, DROVANE_VERSION_PATCH, \
-   DROVANE_VERSION_BUILD}
-#define DROVANE_VERSION_COMMAS                                                 \
-  DROVANE_TEXT(DROVANE_VERSION_MAJOR) ", " DROVANE_TEXT(DROVANE_VERSION_MINOR) \
-  ", " DROVANE_TEXT(DROVANE_VERSION_PATCH) ", " DROVANE_TEXT(DROVANE_VERSION_BUILD)
+#define DROVANE_VERSION_WORDS \
+  { DROVANE_VERSION_MAJOR, DROVANE_VERSION_MINOR, DROVANE_VERSION_PATCH, DROVANE_VERSION_BUILD }
+#define DROVANE_VERSION_COMMAS                                \
+  DROVANE_TEXT(DROVANE_VERSION_MAJOR)                         \
+  ", " DROVANE_TEXT(DROVANE_VERSION_MINOR) ", " DROVANE_TEXT( \
+      DROVANE_VERSION_PATCH) ", " DROVANE_TEXT(DROVANE_VERSION_BUILD)
 
 const VERSION_RES kVersion = {
     DROVANE_VERSION_WORDS,
@@ -73,15 +50,17 @@ const VERSION_RES kVersion = {
 };
 
 const RESOURCE_SET kResources = {
-    kBlobs,   static_cast<int>(sizeof kBlobs / sizeof kBlobs[0]),
-    kStrings, static_cast<int>(sizeof kStrings / sizeof kStrings[0]),
-    kDialogs, static_cast<int>(sizeof kDialogs / sizeof kDialogs[0]),
-    &kVersion,
+    kBlobs,
+    static_cast<int>(sizeof kBlobs / sizeof kBlobs[0]),
+    kStrings,
+    static_cast<int>(sizeof kStrings / sizeof kStrings[0]),
 };
 
 }  // namespace
 
 void DrovaneInstallResources() { AfxSetResourceSet(&kResources); }
+
+const VERSION_RES& DrovaneVersionResource() { return kVersion; }
 
 std::string DrovaneVersionLine() {
   const VERSION_RES& v = kVersion;

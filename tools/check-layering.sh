@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Dependencies point one way.  Fails when a folder includes what it must not:
-#   game/ and render/ never see SDL or the window half of the layer;
-#   replay/ (the script language and the recorder) sees neither, nor app/;
-#   platform/gdi/ sees nothing of the game, platform/timer/ nothing of ours;
-#   only platform/win/ includes SDL;
-#   only platform/gdi/ includes FreeType, fontconfig and iconv.
+# The part of the layering that the build cannot enforce.  Each library sees
+# only the include roots of what it links (cmake/layering.cmake), and the
+# header of SDL (<SDL.h>) and FreeType's are found only through the
+# libraries' own include paths; but some system libraries' headers sit in
+# /usr/include itself, where every file finds them.  This check fails when a
+# folder includes one of those it must not:
+#   only platform/win/ includes X11 (and SDL by its <SDL2/...> path);
+#   only platform/gdi/ includes fontconfig and iconv;
+#   only render/ writes PNG files with libpng.
 cd "$(dirname "$0")/.."
 fail=0
 check() {  # check DIRS... -- PATTERN MESSAGE
@@ -13,13 +16,8 @@ check() {  # check DIRS... -- PATTERN MESSAGE
   hits=$(grep -rnE "^[[:space:]]*#[[:space:]]*include[[:space:]]*[<\"]($1)" "${dirs[@]}" 2>/dev/null)
   if [ -n "$hits" ]; then echo "layering: $2"; echo "$hits"; fail=1; fi
 }
-check game render -- 'SDL|platform/win/' "game/ and render/ must not include SDL or platform/win"
-check game -- 'render/|app/' "game/ must not include render/ or app/"
-check render -- 'app/' "render/ must not include app/"
-check replay -- 'SDL|platform/win/|app/' "replay/ must not include SDL, platform/win or app/"
-check platform/gdi -- 'SDL|platform/win/|game/|render/|app/|res/' "platform/gdi depends on nothing of ours"
-check platform/timer -- 'SDL|platform/(gdi|win)/|game/|render/|app/|res/' "platform/timer depends on nothing of ours"
-check game render replay app res tools platform/gdi platform/timer -- 'SDL' "only platform/win includes SDL"
-check game render replay app res tools platform/win -- 'ft2build|freetype|fontconfig|iconv' "only platform/gdi includes FreeType, fontconfig and iconv"
+check game render replay app res tools platform/gdi platform/timer -- 'SDL|X11/' "only platform/win includes SDL and X11"
+check game render replay app res tools platform/win platform/timer -- 'fontconfig|iconv' "only platform/gdi includes fontconfig and iconv"
+check game replay app res tools platform -- 'png\.h' "only render/ includes libpng"
 [ $fail -eq 0 ] && echo "layering: ok"
 exit $fail

@@ -35,14 +35,15 @@
 #include <vector>
 
 #include "app/cmdline.h"
+#include "app/fonts.h"
 #include "game/game.h"
 #include "game/random.h"
 #include "game/rank.h"
 #include "platform/gdi/cstring.h"
 #include "platform/timer/timer_queue.h"
+#include "render/screenshot.h"
 #include "replay/recorder.h"
 #include "replay/script.h"
-#include "render/screenshot.h"
 #include "res/embedded.h"
 #include "res/resource.h"
 
@@ -201,7 +202,10 @@ struct SimOptions {
 
 const cmdline::Option<SimOptions> kSimOptions[] = {
     {'\0', "full", nullptr, "print every missile and star in each line of the trace",
-     [](SimOptions& o, std::string_view) { o.full = true; return std::string(); }},
+     [](SimOptions& o, std::string_view) {
+       o.full = true;
+       return std::string();
+     }},
     {'\0', "record", "FILE", "write what the game receives to FILE, as a script that replays it",
      [](SimOptions& o, std::string_view v) {
        if (v.empty()) return std::string("the file name is empty");
@@ -209,9 +213,15 @@ const cmdline::Option<SimOptions> kSimOptions[] = {
        return std::string();
      }},
     {'h', "help", nullptr, "print this help and exit",
-     [](SimOptions& o, std::string_view) { o.help = true; return std::string(); }},
+     [](SimOptions& o, std::string_view) {
+       o.help = true;
+       return std::string();
+     }},
     {'V', "version", nullptr, "print the version and exit",
-     [](SimOptions& o, std::string_view) { o.version = true; return std::string(); }},
+     [](SimOptions& o, std::string_view) {
+       o.version = true;
+       return std::string();
+     }},
 };
 
 void PrintHelp() {
@@ -285,6 +295,7 @@ int main(int argc, char** argv) {
   }
 
   DrovaneInstallResources();
+  DrovaneInstallFontCheck();
 
   // The recording: created before anything runs, and never over the script.
   std::unique_ptr<script::Recorder> recorder;

@@ -3,35 +3,22 @@
 #include <benchmark/benchmark.h>
 
 #include <ctime>
-#include <memory>
 
 #include "game/game.h"
 #include "game/random.h"
 #include "res/embedded.h"
+#include "tests/support/null_host.h"
 
 namespace {
 
-class BenchHost : public IGameHost {
- public:
-  RECT GetArena() override { return RECT{0, 0, 327, 277}; }
-  void StartTimer(UINT, UINT) override {}
-  void StopTimer(UINT) override {}
-  void RequestRepaint() override { ++repaints; }
-  ArrowKeys GetArrowKeys() override { return keys; }
-  std::unique_ptr<CDC> OpenClientDC() override { return std::make_unique<CDC>(); }
-  ArrowKeys keys;
-  long repaints = 0;
-};
-
 void StartGame(CGame& game) {
   game_random::SetCalendarTimeSource([] { return std::time_t{42}; });
-  game.InitGame();
-  game.PlaceStars(RECT{0, 0, 327, 277});
+  game.InitGame(RECT{0, 0, 327, 277});
   game.EnterCommand();
 }
 
 void BM_Tick(benchmark::State& state) {
-  BenchHost host;
+  NullGameHost host;
   CGame game(host);
   StartGame(game);
   long n = 0;
@@ -51,7 +38,7 @@ void BM_Tick(benchmark::State& state) {
 BENCHMARK(BM_Tick);
 
 void BM_NewGame(benchmark::State& state) {
-  BenchHost host;
+  NullGameHost host;
   CGame game(host);
   StartGame(game);  // the first game builds the masks
   for (auto _ : state) {

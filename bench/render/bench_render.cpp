@@ -10,26 +10,13 @@
 #include "render/renderer.h"
 #include "res/embedded.h"
 #include "res/resource.h"
+#include "tests/support/null_host.h"
 
 namespace {
 
-class BenchHost : public IGameHost {
- public:
-  RECT GetArena() override { return {0, 0, 327, 277}; }
-  void StartTimer(UINT, UINT) override {}
-  void StopTimer(UINT) override {}
-  void RequestRepaint() override {}
-  ArrowKeys GetArrowKeys() override { return {}; }
-  std::unique_ptr<CDC> OpenClientDC() override {
-    auto dc = std::make_unique<CDC>();
-    dc->CreateCompatibleDC(nullptr);
-    return dc;
-  }
-};
-
 struct Scene {
   static constexpr RECT kClient{0, 0, 327, 277};
-  BenchHost host;
+  NullGameHost host;
   CGame game{host};
   CBitmap bufferBitmap, explodeBitmap;
   CDC buffer, explode;

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Makes the README's screenshots with drovane-sim's `shot` command: the title
 # screen, a running game and a results screen, as title.png, running.png and
-# results.png next to this script.  Every game is seeded, so the pictures come
-# out the same every time.
+# results.png next to this script (or in OUTDIR).  Every game is seeded, so the
+# pictures come out the same every time.
 #
-#   docs/screenshots/make.sh [DROVANE_SIM]     (default: build/tools/drovane-sim)
+#   docs/screenshots/make.sh [DROVANE_SIM [OUTDIR]]
+#     (default: build/tools/drovane-sim, into docs/screenshots/)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 sim=${1:-$here/../../build/tools/drovane-sim}
@@ -13,7 +14,8 @@ if [ ! -x "$sim" ]; then
   exit 1
 fi
 sim=$(cd "$(dirname "$sim")" && pwd)/$(basename "$sim")
-cd "$here"
+out=${2:-$here}
+cd "$out"
 
 # The title screen, as the window first shows it.
 "$sim" >/dev/null <<'SCRIPT'
@@ -53,4 +55,4 @@ wait 20000
 shot results.png
 SCRIPT
 
-echo "wrote $here/title.png, running.png, results.png"
+echo "wrote $(pwd)/title.png, running.png, results.png"

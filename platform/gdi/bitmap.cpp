@@ -1,6 +1,7 @@
 // CBitmap: 32-bit pixel memory, and the decoder of uncompressed .bmp files.
 #include <cstring>
 
+#include "platform/gdi/dib.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/resources.h"
 
@@ -13,17 +14,9 @@ constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::uint32_t kInfoHeaderSize = 40;
 constexpr std::uint32_t kBiRgb = 0;
 
-std::uint16_t ReadU16(const BYTE* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::uint32_t ReadU32(const BYTE* p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-std::int32_t ReadI32(const BYTE* p) { return static_cast<std::int32_t>(ReadU32(p)); }
-
-constexpr COLORREF FromBgr(BYTE b, BYTE g, BYTE r) {
-  return static_cast<COLORREF>(r) | (static_cast<COLORREF>(g) << 8) |
-         (static_cast<COLORREF>(b) << 16);
-}
+using dib::ReadI32;
+using dib::ReadU16;
+using dib::ReadU32;
 
 // Decodes a whole .bmp file (file header, BITMAPINFOHEADER or a later
 // version of it, BI_RGB at 1, 4, 8, 24 or 32 bits per pixel).  Every size
@@ -50,8 +43,7 @@ bool DecodeBmp(const BYTE* data, std::size_t size, std::vector<COLORREF>& out, i
     return false;
   const bool topDown = rawHeight < 0;
   const std::int64_t height = topDown ? -rawHeight : rawHeight;
-  if (width <= 0 || width > kMaxDimension || height <= 0 || height > kMaxDimension)
-    return false;
+  if (width <= 0 || width > kMaxDimension || height <= 0 || height > kMaxDimension) return false;
 
   // Colour table: right after the info header, 4 bytes (B, G, R, unused) a
   // colour, and it must end before the pixel data.
@@ -65,13 +57,9 @@ bool DecodeBmp(const BYTE* data, std::size_t size, std::vector<COLORREF>& out, i
   const std::uint64_t tableEnd = tableOffset + tableCount * 4;
   if (tableEnd > size || offBits < tableEnd) return false;
   COLORREF table[256] = {};
-  for (std::uint64_t i = 0; i < tableCount; ++i) {
-    const BYTE* e = data + tableOffset + i * 4;
-    table[i] = FromBgr(e[0], e[1], e[2]);
-  }
+  dib::ReadColourTable(data + tableOffset, tableCount, table);
 
-  // Rows are padded to a multiple of four bytes.
-  const std::uint64_t rowBytes = ((static_cast<std::uint64_t>(width) * bitCount + 31) / 32) * 4;
+  const std::uint64_t rowBytes = dib::RowBytes(static_cast<std::uint64_t>(width), bitCount);
   const std::uint64_t pixelBytes = rowBytes * static_cast<std::uint64_t>(height);
   if (offBits > size || pixelBytes > size - offBits) return false;
 
@@ -82,27 +70,7 @@ bool DecodeBmp(const BYTE* data, std::size_t size, std::vector<COLORREF>& out, i
   for (int row = 0; row < h; ++row) {
     const BYTE* src = bits + rowBytes * static_cast<std::uint64_t>(topDown ? row : h - 1 - row);
     COLORREF* dst = pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(w);
-    switch (bitCount) {
-      case 1:
-      case 4:
-      case 8: {
-        const int perByte = 8 / bitCount;
-        const unsigned mask = (1u << bitCount) - 1;
-        for (int x = 0; x < w; ++x) {
-          const int shift = 8 - bitCount * (x % perByte + 1);
-          const unsigned index = (src[x / perByte] >> shift) & mask;
-          if (index >= tableCount) return false;
-          dst[x] = table[index];
-        }
-        break;
-      }
-      case 24:
-        for (int x = 0; x < w; ++x, src += 3) dst[x] = FromBgr(src[0], src[1], src[2]);
-        break;
-      case 32:
-        for (int x = 0; x < w; ++x, src += 4) dst[x] = FromBgr(src[0], src[1], src[2]);
-        break;
-    }
+    if (!dib::DecodeRow(src, w, bitCount, table, tableCount, dst)) return false;
   }
   out.swap(pixels);
   outWidth = w;
@@ -164,9 +132,9 @@ int CBitmap::GetObject(int nCount, void* pObject) const {
   bm.bmPlanes = 1;
   bm.bmBitsPixel = 32;
   bm.bmBits = nullptr;
-  const std::size_t n =
-      static_cast<std::size_t>(nCount) < sizeof(BITMAP) ? static_cast<std::size_t>(nCount)
-                                                        : sizeof(BITMAP);
+  const std::size_t n = static_cast<std::size_t>(nCount) < sizeof(BITMAP)
+                            ? static_cast<std::size_t>(nCount)
+                            : sizeof(BITMAP);
   std::memcpy(pObject, &bm, n);
   return static_cast<int>(n);
 }

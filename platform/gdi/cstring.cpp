@@ -129,8 +129,10 @@ std::u32string DecodeUtf8(const std::string& s) {
     }
     bool good = len > 0 && n - i >= static_cast<std::size_t>(len);
     for (int k = 1; good && k < len; ++k) {
-      if ((p[i + k] & 0xC0) != 0x80) good = false;
-      else c = (c << 6) | (p[i + k] & 0x3F);
+      if ((p[i + k] & 0xC0) != 0x80)
+        good = false;
+      else
+        c = (c << 6) | (p[i + k] & 0x3F);
     }
     if (good && (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) good = false;
     if (good) {

@@ -1,6 +1,7 @@
 // CDC: fills, pixels and blits over 32-bit pixel memory, clipped pixel by
 // pixel to the destination and to the source surface.
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,8 +9,13 @@
 #include "platform/gdi/gdi.h"
 
 namespace gdi_detail {
-void Unsupported(const char* what, const char* file, int line) {
-  std::fprintf(stderr, "gdi: unsupported call: %s (%s:%d)\n", what, file, line);
+void Unsupported(const char* file, int line, const char* format, ...) {
+  std::fputs("platform: unsupported call: ", stderr);
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stderr, format, args);
+  va_end(args);
+  std::fprintf(stderr, " (%s:%d)\n", file, line);
   std::abort();
 }
 }  // namespace gdi_detail
@@ -39,8 +45,8 @@ bool ClipAxis(std::int64_t d, std::int64_t s, std::int64_t n, std::int64_t dLimi
 struct BlitSpan {
   std::int64_t tx0, tx1, ty0, ty1;
 };
-bool ClipBlit(const GdiSurface& dst, const GdiSurface& src, int x, int y, int w, int h,
-              int xs, int ys, BlitSpan& span) {
+bool ClipBlit(const GdiSurface& dst, const GdiSurface& src, int x, int y, int w, int h, int xs,
+              int ys, BlitSpan& span) {
   return ClipAxis(x, xs, w, dst.width, src.width, span.tx0, span.tx1) &&
          ClipAxis(y, ys, h, dst.height, src.height, span.ty0, span.ty1);
 }
@@ -124,8 +130,8 @@ void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF clr) {
   FillClipped(x, y, static_cast<std::int64_t>(x) + cx, static_cast<std::int64_t>(y) + cy, clr);
 }
 
-void CDC::FillClipped(std::int64_t left, std::int64_t top, std::int64_t right,
-                      std::int64_t bottom, COLORREF clr) {
+void CDC::FillClipped(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
+                      COLORREF clr) {
   const GdiSurface s = Surface();
   if (s.empty()) return;
   const std::int64_t x0 = std::max<std::int64_t>(left, 0);
@@ -189,8 +195,7 @@ BOOL CDC::BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, i
 }
 
 BOOL CDC::TransparentBlt(int xDest, int yDest, int nDestWidth, int nDestHeight, CDC* pSrcDC,
-                         int xSrc, int ySrc, int nSrcWidth, int nSrcHeight,
-                         UINT crTransparent) {
+                         int xSrc, int ySrc, int nSrcWidth, int nSrcHeight, UINT crTransparent) {
   if (nDestWidth < 0 || nDestHeight < 0 || nSrcWidth < 0 || nSrcHeight < 0) {
     GDI_UNSUPPORTED("TransparentBlt with a negative width or height");
     return FALSE;

@@ -32,25 +32,31 @@ struct SizedFace;
 
 namespace {
 
-// Every character of the program's own texts (its screens, status texts,
-// rank names, dialogs and menu item).  A face that lacks any of them is
-// reported once.
-constexpr char32_t kProgramTexts[] =
-    U"按Enter键开始飞行员等级考试您的级别是生存时间活动时间导弹数量绝妙躲避次秒枚"
-    U"0123456789.- 绝妙！制导弹放下高速弹放下"
-    U"三等兵二等兵一等兵下士中士上士三级军士长二级军士长一级军士长五级准尉四级准尉"
-    U"三级准尉二级准尉一级准尉少尉中尉上尉少校中校上校准将少将中将上将五星上将"
-    U"关于 Drovane(&A)...Drovane 1.0 版确定";
+// What AfxSetFontCheck set: the characters a face must have, and where a
+// finding goes.
+std::u32string g_checkedCharacters;
+void (*g_report)(const FontFinding&) = nullptr;
+
+void Report(const FontFinding& finding) {
+  if (g_report != nullptr) {
+    g_report(finding);
+  } else if (finding.noFont) {
+    std::fprintf(stderr, "gdi: no font found; text will not be drawn\n");
+  } else {
+    std::fprintf(stderr, "gdi: the font %s lacks %d of the characters checked (first U+%04X)\n",
+                 finding.path, finding.missing, static_cast<unsigned>(finding.first));
+  }
+}
 
 constexpr int kMaxFontHeight = 2048;
 constexpr int kSemiBold = 600;
 
 struct Glyph {
-  int left = 0;     // from the pen position to the bitmap's left column
-  int top = 0;      // from the baseline up to the bitmap's top row
+  int left = 0;  // from the pen position to the bitmap's left column
+  int top = 0;   // from the baseline up to the bitmap's top row
   int width = 0;
   int rows = 0;
-  int advance = 0;  // whole pixels
+  int advance = 0;             // whole pixels
   std::vector<BYTE> coverage;  // width * rows, 0..255
 };
 
@@ -176,9 +182,7 @@ FaceFile* FontSystem::OpenMatch(const std::string& faceNameGbk, bool bold) {
   }
   if (found == nullptr && !m_reportedNoFont) {
     m_reportedNoFont = true;
-    std::fprintf(stderr,
-                 "gdi: no font found for the program's texts; text will not be drawn "
-                 "(install fonts-wqy-zenhei)\n");
+    Report(FontFinding{true, nullptr, 0, 0});
   }
   m_matches.emplace(key, found);
   return found;
@@ -219,18 +223,14 @@ void FontSystem::CheckCoverage(const FaceFile& file, const std::string& path) {
   if (m_reportedCoverage) return;
   int missing = 0;
   char32_t first = 0;
-  for (const char32_t* p = kProgramTexts; *p != 0; ++p) {
-    const char32_t c = *p;
+  for (const char32_t c : g_checkedCharacters) {
     if (FT_Get_Char_Index(file.face, c) == 0) {
       if (missing++ == 0) first = c;
     }
   }
   if (missing > 0) {
     m_reportedCoverage = true;
-    std::fprintf(stderr,
-                 "gdi: the font %s lacks %d characters of the program's texts (first U+%04X); "
-                 "install fonts-wqy-zenhei\n",
-                 path.c_str(), missing, static_cast<unsigned>(first));
+    Report(FontFinding{false, path.c_str(), missing, first});
   }
 }
 
@@ -253,8 +253,10 @@ GdiFace* FontSystem::SizeOf(FaceFile* file, int height, bool embolden) {
   auto face = std::make_unique<GdiFace>();
   face->sized = sized;
   const std::int64_t upem = file->unitsPerEm;
-  face->ascent = static_cast<int>((file->winAscent * static_cast<std::int64_t>(ppem) + upem / 2) / upem);
-  int descent = static_cast<int>((file->winDescent * static_cast<std::int64_t>(ppem) + upem / 2) / upem);
+  face->ascent =
+      static_cast<int>((file->winAscent * static_cast<std::int64_t>(ppem) + upem / 2) / upem);
+  int descent =
+      static_cast<int>((file->winDescent * static_cast<std::int64_t>(ppem) + upem / 2) / upem);
   descent = std::min(descent, std::max(height - face->ascent, 0));
   face->cellHeight = face->ascent + descent;
   GdiFace* raw = face.get();
@@ -284,6 +286,11 @@ SizedFace* FontSystem::PixelSizeOf(FaceFile* file, int ppem, bool embolden) {
 }
 
 }  // namespace
+
+void AfxSetFontCheck(const char32_t* characters, void (*report)(const FontFinding& finding)) {
+  g_checkedCharacters = characters != nullptr ? characters : U"";
+  g_report = report;
+}
 
 const Glyph& SizedFace::GlyphOf(char32_t c) {
   auto it = glyphs.find(c);
@@ -435,8 +442,10 @@ BOOL CDC::TextOut(int x, int y, LPCTSTR lpszString, int nCount) {
 
   const Layout& layout = LayOut(face, lpszString, nCount);
   std::int64_t pen = x;
-  if (m_textAlign == TA_RIGHT) pen -= layout.advance;
-  else if (m_textAlign == TA_CENTER) pen -= layout.advance / 2;
+  if (m_textAlign == TA_RIGHT)
+    pen -= layout.advance;
+  else if (m_textAlign == TA_CENTER)
+    pen -= layout.advance / 2;
 
   if (m_bkMode == OPAQUE)
     FillClipped(pen, y, pen + layout.advance, static_cast<std::int64_t>(y) + face->cellHeight,

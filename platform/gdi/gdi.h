@@ -59,6 +59,21 @@ class CBitmap : public CGdiObject {
 
 struct GdiFace;  // a cached, opened typeface at one cell height
 
+// What the layer found wrong with the fonts, each at most once a process:
+// no face could be opened at all (text is then not drawn), or the first face
+// opened that lacks some of the characters it was told to check.
+struct FontFinding {
+  bool noFont;       // true: no face at all; the fields below are unset
+  const char* path;  // the face's file
+  int missing;       // how many of the characters it lacks
+  char32_t first;    // the first of them
+};
+
+// The characters every face is checked for as it is opened (null or empty:
+// none; the text is copied), and where the findings go (null: one line of
+// the layer's own on standard error).  Set before the first font is created.
+void AfxSetFontCheck(const char32_t* characters, void (*report)(const FontFinding& finding));
+
 class CFont : public CGdiObject {
  public:
   CFont() = default;
@@ -70,9 +85,8 @@ class CFont : public CGdiObject {
   // character cell height, internal leading included), width, escapement and
   // orientation 0, not italic/underlined/struck out.
   BOOL CreateFont(int nHeight, int nWidth, int nEscapement, int nOrientation, int nWeight,
-                  BYTE bItalic, BYTE bUnderline, BYTE cStrikeOut, BYTE nCharSet,
-                  BYTE nOutPrecision, BYTE nClipPrecision, BYTE nQuality,
-                  BYTE nPitchAndFamily, LPCTSTR lpszFacename);
+                  BYTE bItalic, BYTE bUnderline, BYTE cStrikeOut, BYTE nCharSet, BYTE nOutPrecision,
+                  BYTE nClipPrecision, BYTE nQuality, BYTE nPitchAndFamily, LPCTSTR lpszFacename);
   BOOL DeleteObject() override;
 
   bool IsEmpty() const { return m_face == nullptr; }
@@ -100,13 +114,11 @@ class CDC {
   void FillSolidRect(int x, int y, int cx, int cy, COLORREF clr);
   COLORREF SetPixel(int x, int y, COLORREF crColor);
   COLORREF GetPixel(int x, int y) const;
-  BOOL BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc,
-              DWORD dwRop);
+  BOOL BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, DWORD dwRop);
   // Copies without scaling (nWidthDest == nWidthSrc, nHeightDest ==
   // nHeightSrc), skipping source pixels of colour crTransparent.
-  BOOL TransparentBlt(int xDest, int yDest, int nDestWidth, int nDestHeight, CDC* pSrcDC,
-                      int xSrc, int ySrc, int nSrcWidth, int nSrcHeight,
-                      UINT crTransparent);
+  BOOL TransparentBlt(int xDest, int yDest, int nDestWidth, int nDestHeight, CDC* pSrcDC, int xSrc,
+                      int ySrc, int nSrcWidth, int nSrcHeight, UINT crTransparent);
 
   BOOL TextOut(int x, int y, const CString& str);
   BOOL TextOut(int x, int y, LPCTSTR lpszString, int nCount);
@@ -131,8 +143,8 @@ class CDC {
   static void ForgetObject(const CGdiObject* pObject);
   void TrackSelections();
   // Fills [left, right) x [top, bottom), clipped to the surface.
-  void FillClipped(std::int64_t left, std::int64_t top, std::int64_t right,
-                   std::int64_t bottom, COLORREF clr);
+  void FillClipped(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
+                   COLORREF clr);
 
   bool m_tracked = false;  // listed among the DCs that hold selections
   bool m_created = false;

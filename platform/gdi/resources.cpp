@@ -1,4 +1,4 @@
-// The registry of the program's embedded resources.
+// The registry of the program's embedded bitmaps, icons and strings.
 #include "platform/gdi/resources.h"
 
 namespace {
@@ -23,13 +23,3 @@ const char* AfxFindString(UINT id) {
   }
   return nullptr;
 }
-
-const DLGTEMPLATE_RES* AfxFindDialog(UINT id) {
-  if (g_resources == nullptr || g_resources->dialogs == nullptr) return nullptr;
-  for (int i = 0; i < g_resources->dialogCount; ++i) {
-    if (g_resources->dialogs[i].id == id) return &g_resources->dialogs[i];
-  }
-  return nullptr;
-}
-
-const VERSION_RES* AfxGetVersion() { return g_resources ? g_resources->version : nullptr; }

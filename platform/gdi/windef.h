@@ -94,12 +94,15 @@ constexpr BYTE DEFAULT_QUALITY = 0;
 constexpr BYTE DEFAULT_PITCH = 0;
 constexpr BYTE FF_DONTCARE = 0;
 
-// A call with arguments the layer does not support: loud in debug builds.
+// A call with arguments the layer does not support, in either half of the
+// layer: loud in debug builds (the message, printf-style, then abort), nothing
+// in release builds, where the caller goes on to its quiet fallback.
 #ifdef NDEBUG
-#define GDI_UNSUPPORTED(what) ((void)0)
+#define GDI_UNSUPPORTED(...) ((void)0)
 #else
-#define GDI_UNSUPPORTED(what) ::gdi_detail::Unsupported(what, __FILE__, __LINE__)
+#define GDI_UNSUPPORTED(...) ::gdi_detail::Unsupported(__FILE__, __LINE__, __VA_ARGS__)
 #endif
 namespace gdi_detail {
-[[noreturn]] void Unsupported(const char* what, const char* file, int line);
+[[noreturn]] void Unsupported(const char* file, int line, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
 }

@@ -1,3 +1,5 @@
+// The timer queue: due times on the caller's clock, and the order timers
+// that fall due together fire in.
 #include "platform/timer/timer_queue.h"
 
 #include <algorithm>

@@ -1,4 +1,6 @@
 // The application object, the program's entry, and starting SDL's video.
+#include "platform/win/app.h"
+
 #include <SDL.h>
 
 #include <clocale>
@@ -8,7 +10,6 @@
 #include <cstring>
 #include <string>
 
-#include "platform/win/app.h"
 #include "platform/win/gamepad.h"
 #include "platform/win/x11_hints.h"
 
@@ -16,10 +17,16 @@ namespace {
 CWinApp* g_app = nullptr;
 }
 
-CWinApp::CWinApp(LPCTSTR lpszAppName) : m_pszAppName(lpszAppName) { g_app = this; }
+CWinApp::CWinApp() {
+  g_app = this;
+  winlayer::SetApplication(this, &m_pMainWnd);
+}
 
 CWinApp::~CWinApp() {
-  if (g_app == this) g_app = nullptr;
+  if (g_app == this) {
+    g_app = nullptr;
+    winlayer::SetApplication(nullptr, nullptr);
+  }
 }
 
 BOOL CWinApp::InitInstance() { return TRUE; }
@@ -66,7 +73,8 @@ bool StartVideo(std::string& error) {
   const bool invisible =
       driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
   if (invisible && !(named && SDL_strcasestr(asked, driver))) {
-    error = std::string("no display found (is DISPLAY or WAYLAND_DISPLAY set?); SDL offered only its ") +
+    error = std::string(
+                "no display found (is DISPLAY or WAYLAND_DISPLAY set?); SDL offered only its ") +
             driver + " driver";
     SDL_Quit();
     return false;

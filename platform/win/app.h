@@ -5,7 +5,7 @@
 
 class CWinApp : public CCmdTarget {
  public:
-  explicit CWinApp(LPCTSTR lpszAppName = nullptr);
+  CWinApp();
   ~CWinApp() override;
 
   // The program's set-up; its result tells whether to run a message loop of
@@ -17,7 +17,6 @@ class CWinApp : public CCmdTarget {
   void OnHelp();
 
   CWnd* m_pMainWnd = nullptr;
-  LPCTSTR m_pszAppName = nullptr;
 
  protected:
   BOOL Enable3dControlsStatic() { return TRUE; }

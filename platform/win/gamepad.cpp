@@ -157,9 +157,7 @@ bool HandleGamepadEvent(const SDL_Event& e, PadKeySink post) {
     case SDL_CONTROLLERDEVICEADDED:
       if (g_started) OpenPad(e.cdevice.which);
       return true;
-    case SDL_CONTROLLERDEVICEREMOVED:
-      ClosePad(e.cdevice.which);
-      return true;
+    case SDL_CONTROLLERDEVICEREMOVED: ClosePad(e.cdevice.which); return true;
     case SDL_CONTROLLERDEVICEREMAPPED:
       // Its buttons mean something else now: nothing it held is held.
       if (Pad* p = FindPad(e.cdevice.which)) p->directions.Release();

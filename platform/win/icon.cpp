@@ -1,7 +1,11 @@
+// Icons: decoding a whole .ico file (every image in it), choosing the image
+// drawn at a size, and drawing one through its mask.
 #include "platform/win/icon.h"
 
 #include <algorithm>
 #include <cstring>
+
+#include "platform/gdi/dib.h"
 
 const IconImage* IconImageSet::Best(int w, int h) const {
   const IconImage* best = nullptr;
@@ -15,24 +19,22 @@ const IconImage* IconImageSet::Best(int w, int h) const {
 namespace winlayer {
 namespace {
 
-std::uint32_t Read16(const BYTE* p) { return p[0] | (p[1] << 8); }
-std::uint32_t Read32(const BYTE* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
+using dib::ReadU16;
+using dib::ReadU32;
 
 // One image: a BITMAPINFOHEADER, a palette, the colour rows and the mask rows,
 // both bottom-up, each row padded to four bytes.
 bool DecodeImage(const BYTE* p, std::size_t size, IconImage& img, std::string& error) {
-  if (size < 40 || Read32(p) < 40) {
+  if (size < 40 || ReadU32(p) < 40) {
     error = "image header too short (PNG-compressed images are not supported)";
     return false;
   }
-  const std::uint32_t headerSize = Read32(p);
-  const auto width = static_cast<std::int32_t>(Read32(p + 4));
-  const auto height2 = static_cast<std::int32_t>(Read32(p + 8));
-  const std::uint32_t bpp = Read16(p + 14);
-  const std::uint32_t compression = Read32(p + 16);
-  std::uint32_t colours = Read32(p + 32);
+  const std::uint32_t headerSize = ReadU32(p);
+  const auto width = static_cast<std::int32_t>(ReadU32(p + 4));
+  const auto height2 = static_cast<std::int32_t>(ReadU32(p + 8));
+  const std::uint32_t bpp = ReadU16(p + 14);
+  const std::uint32_t compression = ReadU32(p + 16);
+  std::uint32_t colours = ReadU32(p + 32);
   if (width <= 0 || width > 256 || height2 <= 0 || height2 > 512 || height2 % 2 != 0) {
     error = "bad image size";
     return false;
@@ -54,7 +56,7 @@ bool DecodeImage(const BYTE* p, std::size_t size, IconImage& img, std::string& e
   }
   const std::size_t paletteAt = headerSize;
   const std::size_t colourAt = paletteAt + 4 * std::size_t{colours};
-  const std::size_t colourStride = ((std::size_t(width) * bpp + 31) / 32) * 4;
+  const std::size_t colourStride = dib::RowBytes(std::uint64_t(width), bpp);
   const std::size_t maskStride = ((std::size_t(width) + 31) / 32) * 4;
   const std::size_t maskAt = colourAt + colourStride * height;
   if (maskAt + maskStride * height > size) {
@@ -65,27 +67,18 @@ bool DecodeImage(const BYTE* p, std::size_t size, IconImage& img, std::string& e
   img.height = height;
   img.colour.assign(std::size_t(width) * height, 0);
   img.mask.assign(std::size_t(width) * height, 0);
+  COLORREF palette[256] = {};
+  dib::ReadColourTable(p + paletteAt, colours, palette);
   for (int row = 0; row < height; ++row) {
     const BYTE* src = p + colourAt + colourStride * (height - 1 - row);
     const BYTE* msk = p + maskAt + maskStride * (height - 1 - row);
-    for (int x = 0; x < width; ++x) {
-      std::uint32_t b = 0, g = 0, r = 0;
-      if (bpp <= 8) {
-        const std::size_t bit = std::size_t(x) * bpp;
-        const std::uint32_t index = (src[bit / 8] >> (8 - bpp - bit % 8)) & ((1u << bpp) - 1);
-        if (index >= colours) {
-          error = "palette index out of range";
-          return false;
-        }
-        const BYTE* q = p + paletteAt + 4 * index;
-        b = q[0], g = q[1], r = q[2];
-      } else {
-        const BYTE* q = src + std::size_t(x) * (bpp / 8);
-        b = q[0], g = q[1], r = q[2];
-      }
-      img.colour[std::size_t(row) * width + x] = RGB(r, g, b);
-      img.mask[std::size_t(row) * width + x] = (msk[x / 8] >> (7 - x % 8)) & 1;
+    if (!dib::DecodeRow(src, width, bpp, palette, colours,
+                        img.colour.data() + std::size_t(row) * width)) {
+      error = "palette index out of range";
+      return false;
     }
+    for (int x = 0; x < width; ++x)
+      img.mask[std::size_t(row) * width + x] = (msk[x / 8] >> (7 - x % 8)) & 1;
   }
   return true;
 }
@@ -96,11 +89,11 @@ bool DecodeIcon(const BYTE* data, std::size_t size, IconImageSet& out, std::stri
   // Decoded aside and handed over only whole: on every failure the output is
   // left empty.
   out.images.clear();
-  if (!data || size < 6 || Read16(data) != 0 || Read16(data + 2) != 1) {
+  if (!data || size < 6 || ReadU16(data) != 0 || ReadU16(data + 2) != 1) {
     error = "not an icon file";
     return false;
   }
-  const std::uint32_t count = Read16(data + 4);
+  const std::uint32_t count = ReadU16(data + 4);
   if (count == 0 || 6 + 16 * std::size_t{count} > size) {
     error = "icon directory runs short";
     return false;
@@ -108,8 +101,8 @@ bool DecodeIcon(const BYTE* data, std::size_t size, IconImageSet& out, std::stri
   std::vector<IconImage> images;
   for (std::uint32_t i = 0; i < count; ++i) {
     const BYTE* e = data + 6 + 16 * i;
-    const std::uint32_t bytes = Read32(e + 8);
-    const std::uint32_t offset = Read32(e + 12);
+    const std::uint32_t bytes = ReadU32(e + 8);
+    const std::uint32_t offset = ReadU32(e + 12);
     if (offset > size || bytes > size - offset) {
       error = "icon image " + std::to_string(i) + " lies outside the file";
       return false;
@@ -125,8 +118,8 @@ bool DecodeIcon(const BYTE* data, std::size_t size, IconImageSet& out, std::stri
   return true;
 }
 
-void DrawIconImage(const IconImage& img, COLORREF* pixels, int width, int height, int stride,
-                   int x, int y) {
+void DrawIconImage(const IconImage& img, COLORREF* pixels, int width, int height, int stride, int x,
+                   int y) {
   if (!pixels) return;
   for (int row = 0; row < img.height; ++row) {
     const int dy = y + row;

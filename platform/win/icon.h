@@ -29,7 +29,7 @@ namespace winlayer {
 bool DecodeIcon(const BYTE* data, std::size_t size, IconImageSet& out, std::string& error);
 
 // dest = (dest AND mask) XOR colour, pixel by pixel, clipped to the surface.
-void DrawIconImage(const IconImage& img, COLORREF* pixels, int width, int height, int stride,
-                   int x, int y);
+void DrawIconImage(const IconImage& img, COLORREF* pixels, int width, int height, int stride, int x,
+                   int y);
 
 }  // namespace winlayer

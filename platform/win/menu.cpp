@@ -1,3 +1,5 @@
+// Menus: CMenu's items, and the popup that shows them, highlights one and
+// answers keys and clicks.
 #include "platform/win/menu.h"
 
 #include <algorithm>
@@ -7,10 +9,7 @@
 
 BOOL CMenu::AppendMenu(UINT nFlags, UINT_PTR nIDNewItem, LPCTSTR lpszNewItem) {
   if ((nFlags & ~MF_SEPARATOR) != 0) {
-#ifndef NDEBUG
-    std::fprintf(stderr, "CMenu::AppendMenu: unsupported flags 0x%x\n", nFlags);
-    std::abort();
-#endif
+    GDI_UNSUPPORTED("CMenu::AppendMenu with flags 0x%x", nFlags);
     return FALSE;
   }
   MenuItem item;
@@ -77,8 +76,8 @@ PopupMenu::PopupMenu(const CMenu& menu, int x, int y, const Measure& measure)
     labelWidth = std::max(labelWidth, measure(label));
     if (!accel.empty()) accelWidth = std::max(accelWidth, measure(accel));
   }
-  const int inner = kLeftMargin + labelWidth + (accelWidth ? kAccelGap + accelWidth : 0) +
-                    kRightMargin;
+  const int inner =
+      kLeftMargin + labelWidth + (accelWidth ? kAccelGap + accelWidth : 0) + kRightMargin;
   m_accelX = kLeftMargin + labelWidth + kAccelGap;
   int top = y + kBorder;
   for (const MenuItem& item : m_items) {
@@ -151,8 +150,8 @@ PopupMenu::Action PopupMenu::OnMouseMove(int x, int y) {
 }
 
 PopupMenu::Action PopupMenu::OnClick(int x, int y) {
-  const bool inside = x >= m_bounds.left && x < m_bounds.right && y >= m_bounds.top &&
-                      y < m_bounds.bottom;
+  const bool inside =
+      x >= m_bounds.left && x < m_bounds.right && y >= m_bounds.top && y < m_bounds.bottom;
   if (!inside) return {Result::Dismiss, 0};
   const int i = ItemAt(x, y);
   if (i < 0 || m_items[i].IsSeparator()) return {};

@@ -24,7 +24,6 @@ class CMenu {
   // The item's command id; 0 for a separator, -1 (as UINT) for no such item.
   UINT GetMenuItemID(int nPos) const;
   const std::vector<MenuItem>& Items() const { return m_items; }
-  void RemoveAll() { m_items.clear(); }
 
  private:
   std::vector<MenuItem> m_items;
@@ -62,8 +61,8 @@ class PopupMenu {
   const std::vector<MenuItem>& Items() const { return m_items; }
   int Highlight() const { return m_highlight; }
   void SetHighlight(int index);
-  RECT Bounds() const { return m_bounds; }     // in the window's client pixels
-  RECT ItemRect(int index) const;              // in the window's client pixels
+  RECT Bounds() const { return m_bounds; }      // in the window's client pixels
+  RECT ItemRect(int index) const;               // in the window's client pixels
   int AccelColumn() const { return m_accelX; }  // offset of the accelerators
 
   // Up/Down move the highlight over the strings (wrapping); Enter chooses

@@ -1,3 +1,5 @@
+// The modal loop's message source: queued input first, then one paint per
+// invalidated window, then the timers that are due.
 #include "platform/win/message_queue.h"
 
 #include <algorithm>

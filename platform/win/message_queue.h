@@ -33,7 +33,9 @@ class TimerQueue {
  public:
   static constexpr std::uint32_t kMinimumPeriodMs = timerq::TimerQueue::kMinimumPeriodMs;
 
-  void Set(CWnd* wnd, UINT_PTR id, std::uint32_t ms, TimePoint now) { m_queue.Set(wnd, id, ms, now); }
+  void Set(CWnd* wnd, UINT_PTR id, std::uint32_t ms, TimePoint now) {
+    m_queue.Set(wnd, id, ms, now);
+  }
   // False when no such timer runs (harmless).
   bool Kill(CWnd* wnd, UINT_PTR id) { return m_queue.Kill(wnd, id); }
   void KillAll(CWnd* wnd) { m_queue.KillAll(wnd); }

@@ -1,3 +1,5 @@
+// The system menu's Move: the window steps with the arrow keys until Enter,
+// a click or Esc ends it.
 #include "platform/win/move.h"
 
 #include <SDL.h>

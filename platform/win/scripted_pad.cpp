@@ -17,8 +17,8 @@ namespace {
 constexpr std::size_t kMaxLine = 256;
 
 int g_fd = -1;
-std::string g_pending;      // the start of a line not yet ended
-bool g_overlong = false;    // the pending line is being skipped as too long
+std::string g_pending;               // the start of a line not yet ended
+bool g_overlong = false;             // the pending line is being skipped as too long
 SDL_Joystick* g_joystick = nullptr;  // the attached virtual controller
 
 int DeviceIndexOf(SDL_Joystick* j) {
@@ -66,8 +66,8 @@ bool RunPadCommand(const std::string& line, std::string& error) {
       error = "a virtual controller is plugged in already";
       return false;
     }
-    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER,
-                                                SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+    const int index = SDL_JoystickAttachVirtual(
+        SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
     if (index < 0 || !(g_joystick = SDL_JoystickOpen(index))) {
       error = std::string("cannot attach a virtual controller: ") + SDL_GetError();
       if (index >= 0) SDL_JoystickDetachVirtual(index);

@@ -63,13 +63,15 @@ long long WallMicros() {
 }
 
 MessageQueue g_queue;
-std::vector<CWnd*> g_windows;    // windows that exist, in creation order
-std::vector<CDialog*> g_modal;   // running modal dialogs, outermost first
-bool g_quit = false;             // SIGINT / SIGTERM arrived
+std::vector<CWnd*> g_windows;   // windows that exist, in creation order
+std::vector<CDialog*> g_modal;  // running modal dialogs, outermost first
+bool g_quit = false;            // SIGINT / SIGTERM arrived
 std::string g_windowError;
 std::unique_ptr<CFont> g_dialogFont;
 
-bool IsAlive(CWnd* w) { return std::find(g_windows.begin(), g_windows.end(), w) != g_windows.end(); }
+bool IsAlive(CWnd* w) {
+  return std::find(g_windows.begin(), g_windows.end(), w) != g_windows.end();
+}
 
 // The dialog font: "宋体" with a 12-pixel cell, for menus and dialog controls.
 CFont* DialogFont() {
@@ -178,7 +180,8 @@ void Present(WindowState& s) {
                     surface->pixels, surface->pitch);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   SDL_UpdateWindowSurface(s.sdl);
-  if (Tracing() && !s.presented) std::fprintf(stderr, "drovane-trace first-frame %lld\n", WallMicros());
+  if (Tracing() && !s.presented)
+    std::fprintf(stderr, "drovane-trace first-frame %lld\n", WallMicros());
   s.presented = true;
 }
 
@@ -221,8 +224,8 @@ int ParamY(LPARAM lp) { return static_cast<std::int16_t>((lp >> 16) & 0xFFFF); }
 void ShowIcon(SDL_Window* window, HICON icon) {
   const IconImage* img = icon ? icon->Best(32, 32) : nullptr;
   if (!window || !img) return;
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, img->width, img->height, 32,
-                                                  SDL_PIXELFORMAT_ABGR8888);
+  SDL_Surface* s =
+      SDL_CreateRGBSurfaceWithFormat(0, img->width, img->height, 32, SDL_PIXELFORMAT_ABGR8888);
   if (!s) return;
   for (int y = 0; y < img->height; ++y) {
     auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
@@ -271,8 +274,8 @@ class Loop {
     if (!from->m_state || !to->m_state) return;
     SDL_Window* owner = to->m_state->sdl;
     const Uint32 flags = SDL_GetWindowFlags(owner);
-    const bool viewable = (flags & SDL_WINDOW_SHOWN) && !(flags & SDL_WINDOW_MINIMIZED) &&
-                          !to->m_state->minimised;
+    const bool viewable =
+        (flags & SDL_WINDOW_SHOWN) && !(flags & SDL_WINDOW_MINIMIZED) && !to->m_state->minimised;
     if (SDL_GetKeyboardFocus() == from->m_state->sdl && viewable) SDL_SetWindowInputFocus(owner);
     SDL_RaiseWindow(owner);
   }
@@ -412,13 +415,12 @@ class Loop {
   static void Dispatch(Message m) {
     CWnd* w = m.wnd;
     if (!IsAlive(w)) return;
-    const bool input = IsKeyMessage(m.message) || IsMouseMessage(m.message) ||
-                       m.message == WM_SYSCOMMAND;
+    const bool input =
+        IsKeyMessage(m.message) || IsMouseMessage(m.message) || m.message == WM_SYSCOMMAND;
     if (input && !w->m_state->enabled) {
       // A window under a modal dialog takes no input; its keys belong to the dialog.
       CWnd* top = TopModal();
-      if (!IsKeyMessage(m.message) || !top || top == w || !top->m_state ||
-          !top->m_state->enabled)
+      if (!IsKeyMessage(m.message) || !top || top == w || !top->m_state || !top->m_state->enabled)
         return;
       m.wnd = w = top;
     }
@@ -532,16 +534,26 @@ bool CCmdTarget::DispatchToMap(UINT message, WPARAM wParam, LPARAM lParam, LRESU
 // ---------------------------------------------------------------------------
 // CWnd
 
+namespace {
+CCmdTarget* g_appCommands = nullptr;
+CWnd** g_mainWnd = nullptr;
+}  // namespace
+
+void winlayer::SetApplication(CCmdTarget* commands, CWnd** mainWnd) {
+  g_appCommands = commands;
+  g_mainWnd = mainWnd;
+}
+
 CWnd::CWnd() = default;
 
 CWnd::~CWnd() {
   DestroyLayerWindow();
   // No dangling main window once the dialog object is gone.
-  if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd == this) app->m_pMainWnd = nullptr;
+  if (g_mainWnd && *g_mainWnd == this) *g_mainWnd = nullptr;
 }
 
-bool CWnd::CreateLayerWindow(int width, int height, const char* caption, DWORD style,
-                             CWnd* owner, std::string& error) {
+bool CWnd::CreateLayerWindow(int width, int height, const char* caption, DWORD style, CWnd* owner,
+                             std::string& error) {
   if (m_state) {
     error = "the window exists already";
     return false;
@@ -611,10 +623,7 @@ void CWnd::GetClientRect(RECT* lpRect) const {
 
 UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse, void (*lpfnTimer)(void*)) {
   if (lpfnTimer) {
-#ifndef NDEBUG
-    std::fprintf(stderr, "CWnd::SetTimer: timer callbacks are not supported\n");
-    std::abort();
-#endif
+    GDI_UNSUPPORTED("CWnd::SetTimer with a timer callback");
     return 0;
   }
   if (!m_state) return 0;
@@ -721,7 +730,7 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (!DispatchToMap(message, wParam, lParam, result)) {
     if (message == WM_COMMAND) {
       if (!OnCommand(wParam, lParam))
-        if (CWinApp* app = AfxGetApp()) app->DispatchToMap(message, wParam, lParam, result);
+        if (g_appCommands) g_appCommands->DispatchToMap(message, wParam, lParam, result);
     } else {
       result = DefWindowProc(message, wParam, lParam);
     }
@@ -732,7 +741,9 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return result;
 }
 
-LRESULT CWnd::Default() { return DefWindowProc(m_currentMessage, m_currentWParam, m_currentLParam); }
+LRESULT CWnd::Default() {
+  return DefWindowProc(m_currentMessage, m_currentWParam, m_currentLParam);
+}
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
@@ -767,10 +778,7 @@ void CWnd::OnTimer(UINT_PTR) { Default(); }
 void CWnd::OnSize(UINT, int, int) { Default(); }
 void CWnd::OnKeyDown(UINT, UINT, UINT) { Default(); }
 
-CWnd* AfxGetMainWnd() {
-  CWinApp* app = AfxGetApp();
-  return app ? app->m_pMainWnd : nullptr;
-}
+CWnd* AfxGetMainWnd() { return g_mainWnd ? *g_mainWnd : nullptr; }
 
 // ---------------------------------------------------------------------------
 // CDialog
@@ -1035,12 +1043,7 @@ SHORT GetKeyState(int nVirtKey) {
     case VK_SHIFT: down = held(SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT); break;
     case VK_CONTROL: down = held(SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL); break;
     case VK_MENU: down = held(SDL_SCANCODE_LALT, SDL_SCANCODE_RALT); break;
-    default:
-#ifndef NDEBUG
-      std::fprintf(stderr, "GetKeyState: unsupported key 0x%x\n", nVirtKey);
-      std::abort();
-#endif
-      return 0;
+    default: GDI_UNSUPPORTED("GetKeyState of key 0x%x", nVirtKey); return 0;
   }
   if (!down) down = GamepadHolds(nVirtKey);
   return down ? static_cast<SHORT>(0xFF80) : 0;
@@ -1056,12 +1059,7 @@ int GetSystemMetrics(int nIndex) {
       if (!SDL_WasInit(SDL_INIT_VIDEO) || SDL_GetDesktopDisplayMode(0, &mode) != 0) return 0;
       return nIndex == SM_CXSCREEN ? mode.w : mode.h;
     }
-    default:
-#ifndef NDEBUG
-      std::fprintf(stderr, "GetSystemMetrics: unsupported index %d\n", nIndex);
-      std::abort();
-#endif
-      return 0;
+    default: GDI_UNSUPPORTED("GetSystemMetrics of index %d", nIndex); return 0;
   }
 }
 

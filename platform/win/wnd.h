@@ -11,6 +11,7 @@
 #include "platform/gdi/cstring.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/windef.h"
+#include "platform/win/dialog_template.h"
 #include "platform/win/menu.h"
 #include "platform/win/messages.h"
 
@@ -29,6 +30,7 @@ struct MessageMap {
   const MessageMapEntry* entries;
 };
 
+// clang-format off
 #define DECLARE_MESSAGE_MAP()                        \
  public:                                             \
   static const MessageMap* GetThisMessageMap();      \
@@ -84,6 +86,7 @@ struct MessageMap {
      (static_cast<ThisClass&>(t).*(memberFxn))();                   \
      return 0;                                                      \
    }},
+// clang-format on
 
 class CCmdTarget {
  public:
@@ -104,7 +107,7 @@ class CDataExchange {
 namespace winlayer {
 struct WindowState;
 class Loop;
-}
+}  // namespace winlayer
 
 class CWnd : public CCmdTarget {
  public:
@@ -164,8 +167,8 @@ class CWnd : public CCmdTarget {
   // Creates the SDL window at the given client size and caption (code page
   // 936): centred over `owner`, or on the screen without one.  False with
   // a reason on failure.
-  bool CreateLayerWindow(int width, int height, const char* caption, DWORD style,
-                         CWnd* owner, std::string& error);
+  bool CreateLayerWindow(int width, int height, const char* caption, DWORD style, CWnd* owner,
+                         std::string& error);
   void DestroyLayerWindow();
   void ShowLayerWindow();
   // The client pixels changed: copy them out after this message.
@@ -195,8 +198,6 @@ class CDialog : public CWnd {
   // EndDialog, destroys the window.  -1 when the window cannot be created.
   virtual INT_PTR DoModal();
   void EndDialog(int nResult);
-  UINT TemplateId() const { return m_nIDTemplate; }
-  bool IsModalRunning() const { return m_bInModal && !m_bEnded; }
 
  protected:
   virtual BOOL OnInitDialog();
@@ -224,7 +225,7 @@ class CDialog : public CWnd {
   INT_PTR m_nModalResult = -1;
   bool m_bInModal = false;
   bool m_bEnded = false;
-  int m_pressedButton = -1;  // index of the template item held down by the mouse or Space
+  int m_pressedButton = -1;     // index of the template item held down by the mouse or Space
   bool m_spacePressed = false;  // Space holds m_pressedButton down
 };
 
@@ -249,6 +250,10 @@ class CPaintDC : public CClientDC {
 CWnd* AfxGetMainWnd();
 
 namespace winlayer {
+// The application object as the windows see it, set by CWinApp: where a
+// command that no window handles goes, and the slot of the main window,
+// which a window empties as it is destroyed.  Both null when there is none.
+void SetApplication(CCmdTarget* commands, CWnd** mainWnd);
 // The icon resource `id` (an RT_GROUP_ICON, a whole .ico file), decoded once
 // and kept for the rest of the run; null when missing or unreadable.
 HICON LoadIconResource(UINT id);

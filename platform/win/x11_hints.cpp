@@ -1,3 +1,5 @@
+// The X11 window manager hints the layer sets beyond SDL's, and the handler
+// for a display that goes away.
 #include "platform/win/x11_hints.h"
 
 #include <SDL.h>
@@ -59,7 +61,8 @@ std::string g_program = "drovane";
 int OnDisplayLost(Display* display) {
   const int error = errno;
   const char* name = display ? DisplayString(display) : nullptr;
-  const std::string server = name && *name ? std::string("the X server on ") + name : "the X server";
+  const std::string server =
+      name && *name ? std::string("the X server on ") + name : "the X server";
   std::string reason;
   if (error == EPIPE || error == ECONNRESET || error == 0 || error == EAGAIN)
     reason = server + " closed the connection";
@@ -100,9 +103,13 @@ void X11MarkModalDialog(SDL_Window* dialog, SDL_Window* owner) {
   // with its menu, and no minimise or maximise (some managers grant both to
   // a dialog and minimise its owner with it).
   enum : unsigned long {
-    kHintFunctions = 1, kHintDecorations = 2,
-    kFuncMove = 4, kFuncClose = 32,
-    kDecorBorder = 2, kDecorTitle = 8, kDecorMenu = 16,
+    kHintFunctions = 1,
+    kHintDecorations = 2,
+    kFuncMove = 4,
+    kFuncClose = 32,
+    kDecorBorder = 2,
+    kDecorTitle = 8,
+    kDecorMenu = 16,
   };
   const long motif[5] = {kHintFunctions | kHintDecorations, kFuncMove | kFuncClose,
                          kDecorBorder | kDecorTitle | kDecorMenu, 0, 0};

@@ -1,3 +1,5 @@
+// Sleeping on the X11 display's own connection until it has input, a signal
+// arrives or the timeout passes.
 #include "platform/win/x11_wait.h"
 
 #include <SDL.h>

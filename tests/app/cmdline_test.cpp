@@ -1,10 +1,13 @@
+// The command-line parser against a table of its own, and drovane's table as
+// main() uses it.
+#include "app/cmdline.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "app/cmdline.h"
 #include "app/options.h"
 #include "res/embedded.h"
 
@@ -21,9 +24,15 @@ struct TestOptions {
 
 const cmdline::Option<TestOptions> kTable[] = {
     {'f', "fast", nullptr, "go fast",
-     [](TestOptions& o, std::string_view) { o.fast = true; return std::string(); }},
+     [](TestOptions& o, std::string_view) {
+       o.fast = true;
+       return std::string();
+     }},
     {'\0', "quiet", nullptr, "say nothing",
-     [](TestOptions& o, std::string_view) { o.quiet = true; return std::string(); }},
+     [](TestOptions& o, std::string_view) {
+       o.quiet = true;
+       return std::string();
+     }},
     {'s', "scale", "N", "enlarge N times",
      [](TestOptions& o, std::string_view v) {
        if (v.size() != 1 || v[0] < '1' || v[0] > '8') return std::string("must be 1 to 8");
@@ -31,7 +40,10 @@ const cmdline::Option<TestOptions> kTable[] = {
        return std::string();
      }},
     {'o', "output", "FILE", "write to FILE",
-     [](TestOptions& o, std::string_view v) { o.file = v; return std::string(); }},
+     [](TestOptions& o, std::string_view v) {
+       o.file = v;
+       return std::string();
+     }},
 };
 
 struct Outcome {
@@ -42,8 +54,8 @@ struct Outcome {
 Outcome ParseArgs(std::vector<const char*> args) {
   args.insert(args.begin(), "prog");
   Outcome r;
-  r.parsed = cmdline::Parse(std::span(kTable), static_cast<int>(args.size()), args.data(),
-                            r.options);
+  r.parsed =
+      cmdline::Parse(std::span(kTable), static_cast<int>(args.size()), args.data(), r.options);
   return r;
 }
 
@@ -63,9 +75,9 @@ TEST(CmdlineParse, AcceptedForms) {
       {{"--scale=4"}, false, false, 4, "", {}},
       {{"-s", "5"}, false, false, 5, "", {}},
       {{"-s6"}, false, false, 6, "", {}},
-      {{"-fs7"}, true, false, 7, "", {}},          // a switch, then a value in one word
+      {{"-fs7"}, true, false, 7, "", {}},                      // a switch, then a value in one word
       {{"--scale", "2", "-s", "8"}, false, false, 8, "", {}},  // the last one counts
-      {{"-o", "-f"}, false, false, 0, "-f", {}},  // a value may look like an option
+      {{"-o", "-f"}, false, false, 0, "-f", {}},               // a value may look like an option
       {{"--output="}, false, false, 0, "", {}},
       {{"a", "-", "--fast", "b"}, true, false, 0, "", {"a", "-", "b"}},
       {{"--", "--fast", "-s"}, false, false, 0, "", {"--fast", "-s"}},
@@ -155,6 +167,7 @@ TEST(DrovaneCommandLine, WhatMainDoes) {
     const char* out;  // the start of standard output
     const char* err;
   };
+  // clang-format off
   const Case cases[] = {
       {{}, true, 0, "", ""},
       {{"--version"}, false, 0, "Drovane 1.0.0.1\n", ""},
@@ -168,6 +181,7 @@ TEST(DrovaneCommandLine, WhatMainDoes) {
       {{"game.txt"}, false, 2, "",
        "drovane: unexpected argument 'game.txt'\nTry 'drovane --help'.\n"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::vector<std::string>(c.args.begin(), c.args.end())));
     const Start s = Drovane(c.args);

@@ -1,9 +1,10 @@
 // The main window's own behaviour: its system menu, the About command, the
 // minimised paint and minimising a running game.  Real SDL windows on SDL's
 // dummy video driver, driven by a script on a timer of the dialog's own.
+#include "app/game_dlg.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,14 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "app/game_dlg.h"
 #include "app/session.h"
 #include "platform/gdi/resources.h"
 #include "platform/win/app.h"
 #include "platform/win/icon.h"
 #include "replay/script.h"
+#include "res/dialogs.h"
 #include "res/embedded.h"
 #include "res/resource.h"
+#include "tests/support/sdl_events.h"
 
 namespace {
 
@@ -62,25 +64,6 @@ BEGIN_MESSAGE_MAP(ScriptedGameDlg, CGameDlg)
   ON_WM_TIMER()
 END_MESSAGE_MAP()
 
-void PushKey(SDL_Keycode sym, Uint32 windowId) {
-  for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-    SDL_Event e{};
-    e.type = type;
-    e.key.windowID = windowId;
-    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.sym = sym;
-    SDL_PushEvent(&e);
-  }
-}
-
-void PushWindowEvent(Uint8 event, Uint32 windowId) {
-  SDL_Event e{};
-  e.type = SDL_WINDOWEVENT;
-  e.window.event = event;
-  e.window.windowID = windowId;
-  SDL_PushEvent(&e);
-}
-
 // The SDL window with this (UTF-8) title, if one is open.
 SDL_Window* WindowTitled(const char8_t* title) {
   for (Uint32 id = 1; id < 1000; ++id) {
@@ -102,6 +85,7 @@ class GameDlgTest : public ::testing::Test {
   static void SetUpTestSuite() {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     DrovaneInstallResources();
+    DrovaneInstallDialogs();
     std::string error;
     ASSERT_TRUE(winlayer::StartVideo(error)) << error;
   }
@@ -187,8 +171,8 @@ TEST_F(GameDlgTest, AMinimisedPaintDrawsTheIconAndStillRendersTheFrame) {
       expectedClient = Pixels(s);
       const int x = (0 - GetSystemMetrics(SM_CXICON) + 1) / 2;
       const int y = (0 - GetSystemMetrics(SM_CYICON) + 1) / 2;
-      winlayer::DrawIconImage(*d.Icon()->Best(32, 32), expectedClient.data(), s.width, s.height, s.width,
-                    x, y);
+      winlayer::DrawIconImage(*d.Icon()->Best(32, 32), expectedClient.data(), s.width, s.height,
+                              s.width, x, y);
       const GdiSurface b = d.Buffer();
       for (int row = 0; row < b.height; ++row)
         std::fill_n(b.pixels + row * b.stride, b.width, kMarker);
@@ -201,9 +185,8 @@ TEST_F(GameDlgTest, AMinimisedPaintDrawsTheIconAndStillRendersTheFrame) {
     if (tick == 5) {
       client = Pixels(d.ClientSurface());
       const std::vector<COLORREF> buffer = Pixels(d.Buffer());
-      bufferPixelsRendered =
-          static_cast<int>(std::count_if(buffer.begin(), buffer.end(),
-                                         [](COLORREF p) { return p != kMarker; }));
+      bufferPixelsRendered = static_cast<int>(
+          std::count_if(buffer.begin(), buffer.end(), [](COLORREF p) { return p != kMarker; }));
       d.EndDialog(IDOK);
     }
   };
@@ -270,8 +253,8 @@ TEST_F(GameDlgTest, MinimisingPausesARunningGameAsEnterWould) {
 // window or the window's timers do; Space holds it and lets it go on; its end
 // is the headless run's end, to the last bit.
 TEST_F(GameDlgTest, AReplayIsDrivenByItsScriptAloneAndSpaceHoldsIt) {
-  const std::vector<std::string> lines = {"seed 7", "init", "enter", "keys RU", "wait 400",
-                                          "keys -", "wait 200"};
+  const std::vector<std::string> lines = {"seed 7",   "init",   "enter",   "keys RU",
+                                          "wait 400", "keys -", "wait 200"};
   char path[] = "/tmp/drovane-dlg-replay-XXXXXX";
   const int fd = mkstemp(path);
   ASSERT_GE(fd, 0);

@@ -13,6 +13,8 @@
 //
 // Among the colours, "text" stands for the neutral greys from 0x80 up that
 // anti-aliased white text leaves (the stars' greys 7F7F7F and FEFEFE excluded).
+#include <png.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -22,8 +24,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <png.h>
 
 namespace {
 
@@ -64,7 +64,8 @@ Image LoadPng(const std::string& path) {
   img.height = static_cast<int>(png.height);
   img.rgb.resize(d.size() / 3);
   for (std::size_t i = 0; i < img.rgb.size(); ++i)
-    img.rgb[i] = (std::uint32_t{d[3 * i]} << 16) | (std::uint32_t{d[3 * i + 1]} << 8) | d[3 * i + 2];
+    img.rgb[i] =
+        (std::uint32_t{d[3 * i]} << 16) | (std::uint32_t{d[3 * i + 1]} << 8) | d[3 * i + 2];
   return img;
 }
 
@@ -160,9 +161,12 @@ int main(int argc, char** argv) {
             ++n, sx += x, sy += y;
             break;
           }
-    if (cmd == "count") std::printf("%ld\n", n);
-    else if (n == 0) std::printf("none\n");
-    else std::printf("%.2f %.2f\n", sx / n, sy / n);
+    if (cmd == "count")
+      std::printf("%ld\n", n);
+    else if (n == 0)
+      std::printf("none\n");
+    else
+      std::printf("%.2f %.2f\n", sx / n, sy / n);
   } else if (cmd == "diff" && argc == 4) {
     const Image a = Load(argv[2]), b = Load(argv[3]);
     if (a.width != b.width || a.height != b.height) Fail("the images differ in size");

@@ -84,8 +84,7 @@ inline void ParkMissiles(CGame& game) {
 // A game just started from the title screen (real sheet), then parked.
 inline void StartParkedGame(CGame& game) {
   game_random::SetCalendarTimeSource([] { return std::time_t{1}; });
-  game.InitGame();
-  game.PlaceStars(RECT{0, 0, 327, 277});
+  game.InitGame(RECT{0, 0, 327, 277});
   game.EnterCommand();
   ParkMissiles(game);
 }

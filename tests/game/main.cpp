@@ -1,3 +1,5 @@
+// The game tests' entry: the embedded resources are registered once, before
+// any test.
 #include <gtest/gtest.h>
 
 #include "res/embedded.h"

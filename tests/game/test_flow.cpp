@@ -39,8 +39,7 @@ TEST(FlowBeforeGame, EnterStartsNoGameWhenTheShipSheetWillNotLoad) {
   FakeHost host;
   CGame game(host);
   game_random::SetCalendarTimeSource([] { return std::time_t{1}; });
-  game.InitGame();
-  game.PlaceStars(host.arena);
+  game.InitGame(host.arena);
   game.m_dLiveTime = 9.0;
   game.m_nDodgeCount = 4;
   AfxSetResourceSet(nullptr);
@@ -100,11 +99,10 @@ TEST(FlowBeforeGame, InitSeedsFromTheCalendarAndPlacesStars) {
   FakeHost host;
   CGame game(host);
   game_random::SetCalendarTimeSource([] { return std::time_t{1}; });
-  game.InitGame();
-  EXPECT_EQ(game.m_nState, STATE_TITLE);
-  EXPECT_EQ(game_random::Draw(), 41);  // the first draw after seeding with 1
   game_random::ResetDrawCount();
-  game.PlaceStars(host.arena);
+  game.InitGame(host.arena);
+  EXPECT_EQ(game.m_nState, STATE_TITLE);
+  EXPECT_EQ(game.m_stars[0].x, 41.0);  // the first draw after seeding with 1
   EXPECT_EQ(game_random::DrawCount(), 600u);
   for (const CStar& s : game.m_stars) {
     EXPECT_TRUE(s.x >= 0.0 && s.x < 327.0 && s.y >= 0.0 && s.y < 277.0);
@@ -117,8 +115,7 @@ TEST(FlowBeforeGame, EnterOnTheTitleStartsAGame) {
   FakeHost host;
   CGame game(host);
   game_random::SetCalendarTimeSource([] { return std::time_t{1}; });
-  game.InitGame();
-  game.PlaceStars(host.arena);
+  game.InitGame(host.arena);
   // Leftovers of an earlier game: the clocks and counts restart, the
   // texts stay until the tick and the message timer rewrite them.
   game.m_dLiveTime = 9.0;
@@ -180,7 +177,7 @@ TEST_F(Flow, EnterInEveryState) {
 }
 
 TEST_F(Flow, SecondGameKeepsMasksSheetAndStars) {
-  unsigned char*** masks = game.m_ship.mask;
+  const void* masks = game.m_ship.mask.data();
   ASSERT_EQ(host.clientDCs, 1);
   game.m_ship.x = 10.0;
   game.m_nState = STATE_RESULT;
@@ -190,7 +187,7 @@ TEST_F(Flow, SecondGameKeepsMasksSheetAndStars) {
   for (int i = 0; i < STAR_COUNT; ++i) starY[i] = game.m_stars[i].y;
   game.EnterCommand();
   EXPECT_EQ(game.m_nState, STATE_RUNNING);
-  EXPECT_EQ(game.m_ship.mask, masks);
+  EXPECT_EQ(game.m_ship.mask.data(), masks);
   EXPECT_EQ(host.clientDCs, 1);  // the sheet is not loaded again
   EXPECT_EQ(game.m_ship.width, 14);
   EXPECT_EQ(game.m_ship.x, 163.0);

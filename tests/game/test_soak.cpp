@@ -43,8 +43,7 @@ TEST(Soak, AMillionTicksOfRandomPlay) {
   FakeHost host;
   CGame game(host);
   game_random::SetCalendarTimeSource([] { return std::time_t{20240601}; });
-  game.InitGame();
-  game.PlaceStars(host.arena);
+  game.InitGame(host.arena);
 
   std::mt19937 rng(12345);
   auto chance = [&](unsigned n) { return rng() % n == 0; };

@@ -37,7 +37,9 @@ class GuardedDC : public CDC {
   static constexpr int kGuard = 3;
   static constexpr COLORREF kGuardColour = 0x00ABCDEF;
   GuardedDC(int w, int h, COLORREF fill)
-      : m_w(w), m_h(h), m_stride(w + 2 * kGuard),
+      : m_w(w),
+        m_h(h),
+        m_stride(w + 2 * kGuard),
         m_buffer(static_cast<std::size_t>(m_stride) * (h + 2 * kGuard), kGuardColour) {
     AttachSurface(GdiSurface{&m_buffer[kGuard * m_stride + kGuard], w, h, m_stride});
     FillSolidRect(0, 0, w, h, fill);
@@ -82,9 +84,8 @@ TEST_P(DecodeTest, PictureMatchesStoredPixels) {
   const std::vector<COLORREF> palette(kVga16.begin(), kVga16.begin() + colours);
   auto index = [&](int x, int y) { return static_cast<std::uint32_t>((x * 3 + y * 5) % colours); };
   auto colour = [&](int x, int y) { return palette[index(x, y)]; };
-  const std::vector<BYTE> file =
-      c.bpp <= 8 ? MakeBmp(c.bpp, c.w, c.h, c.topDown, palette, index)
-                 : MakeBmp(c.bpp, c.w, c.h, c.topDown, {}, colour);
+  const std::vector<BYTE> file = c.bpp <= 8 ? MakeBmp(c.bpp, c.w, c.h, c.topDown, palette, index)
+                                            : MakeBmp(c.bpp, c.w, c.h, c.topDown, {}, colour);
   CBitmap bmp;
   ASSERT_TRUE(bmp.LoadFromMemory(file.data(), file.size()));
   BITMAP bm;
@@ -155,7 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{"negative width", [](auto& f) { Put32(f, bmp_test::kWidth, 0xFFFFFFFBu); }},
         RejectCase{"width over the limit", [](auto& f) { Put32(f, bmp_test::kWidth, 16385); }},
         RejectCase{"zero height", [](auto& f) { Put32(f, bmp_test::kHeight, 0); }},
-        RejectCase{"most negative height", [](auto& f) { Put32(f, bmp_test::kHeight, 0x80000000u); }},
+        RejectCase{"most negative height",
+                   [](auto& f) { Put32(f, bmp_test::kHeight, 0x80000000u); }},
         RejectCase{"height larger than the data",
                    [](auto& f) { Put32(f, bmp_test::kHeight, 16384); }}),
     [](const auto& test) {
@@ -182,12 +184,18 @@ TEST(Decode, MangledFilesNeverMisread) {
       MakeBmp(8, 11, 6, false, std::vector<COLORREF>(200, RGB(1, 2, 3)),
               [](int x, int y) { return (x * 17 + y * 31) % 200u; }),
       MakeBmp(8, 4, 3, true, kVga16, [](int x, int y) { return (x ^ y) % 16u; })};
-  const std::uint32_t interesting[] = {0, 1, 2, 4, 8, 12, 16, 24, 32, 40, 54, 255, 256,
-                                       16384, 16385, 0x7FFFFFFF, 0x80000000u, 0xFFFFFFFFu,
-                                       0xFFFFFFF0u};
-  const std::size_t fields[] = {2, bmp_test::kOffBits, bmp_test::kInfoSize, bmp_test::kWidth,
-                                bmp_test::kHeight, bmp_test::kPlanes, bmp_test::kBitCount,
-                                bmp_test::kCompression, bmp_test::kClrUsed};
+  const std::uint32_t interesting[] = {
+      0,  1,   2,   4,     8,     12,         16,          24,          32,         40,
+      54, 255, 256, 16384, 16385, 0x7FFFFFFF, 0x80000000u, 0xFFFFFFFFu, 0xFFFFFFF0u};
+  const std::size_t fields[] = {2,
+                                bmp_test::kOffBits,
+                                bmp_test::kInfoSize,
+                                bmp_test::kWidth,
+                                bmp_test::kHeight,
+                                bmp_test::kPlanes,
+                                bmp_test::kBitCount,
+                                bmp_test::kCompression,
+                                bmp_test::kClrUsed};
   std::mt19937 rng(20261222);
   int decoded = 0;
   for (int iteration = 0; iteration < 8000; ++iteration) {
@@ -224,8 +232,10 @@ TEST(Decode, MangledFilesNeverMisread) {
     }
     ++decoded;
     ASSERT_GE(f.size(), 54u);
-    const auto declaredWidth = static_cast<std::int32_t>(f[18] | f[19] << 8 | f[20] << 16 | f[21] << 24);
-    const auto declaredHeight = static_cast<std::int32_t>(f[22] | f[23] << 8 | f[24] << 16 | f[25] << 24);
+    const auto declaredWidth =
+        static_cast<std::int32_t>(f[18] | f[19] << 8 | f[20] << 16 | f[21] << 24);
+    const auto declaredHeight =
+        static_cast<std::int32_t>(f[22] | f[23] << 8 | f[24] << 16 | f[25] << 24);
     BITMAP bm;
     ASSERT_NE(bmp.GetBitmap(&bm), 0);
     ASSERT_EQ(bm.bmWidth, declaredWidth) << "iteration " << iteration;
@@ -245,8 +255,6 @@ TEST(Resources, LookupsFindOnlyRegisteredItems) {
   AfxSetResourceSet(nullptr);
   EXPECT_EQ(AfxFindResource(RT_BITMAP, 7), nullptr);
   EXPECT_EQ(AfxFindString(9), nullptr);
-  EXPECT_EQ(AfxFindDialog(5), nullptr);
-  EXPECT_EQ(AfxGetVersion(), nullptr);
   CBitmap before;
   EXPECT_FALSE(before.LoadBitmap(7));
 
@@ -255,19 +263,13 @@ TEST(Resources, LookupsFindOnlyRegisteredItems) {
   static const RESOURCE_BLOB blobs[] = {{RT_ICON, 7, picture.data(), 3},
                                         {RT_BITMAP, 7, picture.data(), picture.size()}};
   static const RESOURCE_STRING strings[] = {{9, "nine"}};
-  static const DLGTEMPLATE_RES dialogs[] = {{5, false, "five", 0, 0, 10, 10, 0, 0, 9, "x", 400,
-                                             false, 0, nullptr, 0}};
-  static const VERSION_RES version = {{1, 0, 0, 1}, {1, 0, 0, 1}, "1, 0, 0, 1", "1, 0, 0, 1",
-                                      "n", "p", "d", "c", "l", "o"};
-  static const RESOURCE_SET set = {blobs, 2, strings, 1, dialogs, 1, &version};
+  static const RESOURCE_SET set = {blobs, 2, strings, 1};
   AfxSetResourceSet(&set);
 
   EXPECT_EQ(AfxFindResource(RT_BITMAP, 7), &blobs[1]);  // the type matters
   EXPECT_EQ(AfxFindResource(RT_BITMAP, 8), nullptr);
   EXPECT_STREQ(AfxFindString(9), "nine");
   EXPECT_EQ(AfxFindString(10), nullptr);
-  EXPECT_EQ(AfxFindDialog(5), &dialogs[0]);
-  EXPECT_EQ(AfxGetVersion(), &version);
 
   CBitmap bmp;
   ASSERT_TRUE(bmp.LoadBitmap(7));
@@ -381,10 +383,10 @@ TEST_P(BlitTest, ClipsToDestinationAndSource) {
   constexpr COLORREF kBack = RGB(0, 50, 0);
   for (bool transparent : {false, true}) {
     GuardedDC dst(W, H, kBack);
-    const BOOL ok = transparent ? dst.TransparentBlt(b.xDest, b.yDest, b.w, b.h, &src.dc, b.xSrc,
-                                                     b.ySrc, b.w, b.h, RGB(0, 0, 0))
-                                : dst.BitBlt(b.xDest, b.yDest, b.w, b.h, &src.dc, b.xSrc, b.ySrc,
-                                             SRCCOPY);
+    const BOOL ok = transparent
+                        ? dst.TransparentBlt(b.xDest, b.yDest, b.w, b.h, &src.dc, b.xSrc, b.ySrc,
+                                             b.w, b.h, RGB(0, 0, 0))
+                        : dst.BitBlt(b.xDest, b.yDest, b.w, b.h, &src.dc, b.xSrc, b.ySrc, SRCCOPY);
     EXPECT_TRUE(ok);
     EXPECT_TRUE(dst.GuardIntact());
     for (int y = 0; y < H; ++y)
@@ -393,9 +395,8 @@ TEST_P(BlitTest, ClipsToDestinationAndSource) {
         const std::int64_t sy = std::int64_t{y} - b.yDest + b.ySrc;
         COLORREF want = kBack;
         if (x >= b.xDest && x < std::int64_t{b.xDest} + b.w && y >= b.yDest &&
-            y < std::int64_t{b.yDest} + b.h && sx >= 0 &&
-            sx < kSpriteW && sy >= 0 && sy < kSpriteH &&
-            (!transparent || kSprite[sy][sx] != 0))
+            y < std::int64_t{b.yDest} + b.h && sx >= 0 && sx < kSpriteW && sy >= 0 &&
+            sy < kSpriteH && (!transparent || kSprite[sy][sx] != 0))
           want = kSprite[sy][sx];
         ASSERT_EQ(dst.GetPixel(x, y), want)
             << (transparent ? "TransparentBlt" : "BitBlt") << " at " << x << "," << y;
@@ -405,20 +406,20 @@ TEST_P(BlitTest, ClipsToDestinationAndSource) {
 
 INSTANTIATE_TEST_SUITE_P(
     Edges, BlitTest,
-    ::testing::Values(BlitCase{2, 2, 0, 0, 4, 3},     // inside
-                      BlitCase{-2, 1, 0, 0, 4, 3},    // half off the left
-                      BlitCase{5, 1, 0, 0, 4, 3},     // half off the right
-                      BlitCase{1, -1, 0, 0, 4, 3},    // off the top
-                      BlitCase{1, 4, 0, 0, 4, 3},     // off the bottom
-                      BlitCase{-3, -2, 0, 0, 4, 3},   // off a corner
-                      BlitCase{6, 5, 0, 0, 4, 3},     // one pixel in the far corner
-                      BlitCase{7, 0, 0, 0, 4, 3},     // entirely off
-                      BlitCase{1, 1, -2, 0, 4, 3},    // source rectangle half off the left
-                      BlitCase{1, 1, 2, 0, 4, 3},     // half off the source's right
-                      BlitCase{1, 1, 0, -1, 4, 3},    // off the source's top
-                      BlitCase{1, 1, 1, 2, 4, 3},     // off the source's bottom
-                      BlitCase{-1, 3, 2, -1, 4, 3},   // off both at once
-                      BlitCase{0, 0, 0, 0, 0, 0},     // empty
+    ::testing::Values(BlitCase{2, 2, 0, 0, 4, 3},    // inside
+                      BlitCase{-2, 1, 0, 0, 4, 3},   // half off the left
+                      BlitCase{5, 1, 0, 0, 4, 3},    // half off the right
+                      BlitCase{1, -1, 0, 0, 4, 3},   // off the top
+                      BlitCase{1, 4, 0, 0, 4, 3},    // off the bottom
+                      BlitCase{-3, -2, 0, 0, 4, 3},  // off a corner
+                      BlitCase{6, 5, 0, 0, 4, 3},    // one pixel in the far corner
+                      BlitCase{7, 0, 0, 0, 4, 3},    // entirely off
+                      BlitCase{1, 1, -2, 0, 4, 3},   // source rectangle half off the left
+                      BlitCase{1, 1, 2, 0, 4, 3},    // half off the source's right
+                      BlitCase{1, 1, 0, -1, 4, 3},   // off the source's top
+                      BlitCase{1, 1, 1, 2, 4, 3},    // off the source's bottom
+                      BlitCase{-1, 3, 2, -1, 4, 3},  // off both at once
+                      BlitCase{0, 0, 0, 0, 0, 0},    // empty
                       BlitCase{INT_MIN, INT_MAX, INT_MAX, INT_MIN, 4, 3}));
 
 // A copy within one surface reads every source pixel before overwriting it.
@@ -482,7 +483,10 @@ TEST(Unsupported, BlitArguments) {
       [&] { return dst.dc.BitBlt(0, 0, -2, 2, &src.dc, 0, 0, SRCCOPY); },
       [&] { return dst.dc.TransparentBlt(0, 0, 4, 4, &src.dc, 0, 0, 2, 2, 0); },
       [&] { return dst.dc.TransparentBlt(0, 0, 2, -2, &src.dc, 0, 0, 2, -2, 0); },
-      [&] { dst.dc.FillSolidRect(0, 0, -1, 2, RGB(3, 3, 3)); return FALSE; },
+      [&] {
+        dst.dc.FillSolidRect(0, 0, -1, 2, RGB(3, 3, 3));
+        return FALSE;
+      },
   };
   for (const auto& call : calls) {
 #ifdef NDEBUG

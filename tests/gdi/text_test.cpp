@@ -1,7 +1,6 @@
 // CString, code page 936, fonts and text.  The font tests expect
 // fonts-wqy-zenhei (./check installs it).
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -46,6 +45,7 @@ TEST(CodePage, ConvertsBothWays) {
 // Bytes that are not code page 936 become U+FFFD, one per offending byte,
 // and decoding goes on; nothing is read past the end.
 TEST(CodePage, InvalidBytesBecomeReplacementCharacters) {
+  // clang-format off
   const std::pair<std::string, std::u32string> cases[] = {
       {"\x81", U"\uFFFD"},                       // lead byte cut off by the end
       {"A\xBE", U"A\uFFFD"},                     // likewise after ASCII
@@ -57,6 +57,7 @@ TEST(CodePage, InvalidBytesBecomeReplacementCharacters) {
   for (const auto& [gbk, want] : cases) EXPECT_EQ(GbkToUtf32(gbk), want) << Bytes(gbk);
   // Malformed UTF-8, and characters code page 936 lacks, become '?'.
   EXPECT_EQ(Utf8ToGbk(std::string("\xC0\xAF" "a\xE4\xB8")), "??a??");
+  // clang-format on
   EXPECT_EQ(Utf8ToGbk(std::string("x\xF0\x9F\x98\x80y")), "x?y");  // U+1F600
 }
 
@@ -170,7 +171,7 @@ TEST_P(Anchor, PlacesTheAdvance) {
   ASSERT_TRUE(ink.dc.TextOut(c.x, 5, text));
   ASSERT_TRUE(box.dc.TextOut(c.x, 5, text));
 
-  const int start = c.align == TA_RIGHT ? c.x - extent.cx
+  const int start = c.align == TA_RIGHT    ? c.x - extent.cx
                     : c.align == TA_CENTER ? c.x - extent.cx / 2
                                            : c.x;
   const RECT b = box.Touched(), i = ink.Touched();
@@ -341,6 +342,7 @@ void WithOnlyFonts(const std::string& fontDirs, const std::function<bool()>& bod
           std::exit(2);
         close(fd);
         setenv("FONTCONFIG_FILE", conf, 1);
+        AfxSetFontCheck(U"飞行员等级考试", nullptr);
         std::FILE* captured = std::tmpfile();
         const int saved = dup(2);
         dup2(fileno(captured), 2);
@@ -360,32 +362,38 @@ void WithOnlyFonts(const std::string& fontDirs, const std::function<bool()>& bod
 
 // With no font at all, fonts fail, text draws nothing, and one line says why.
 TEST(MissingFonts, NoFontDrawsNothing) {
-  WithOnlyFonts("", [] {
-    CFont a, b;
-    const bool created = GameFont(a, 16, FW_NORMAL) || GameFont(b, 64, FW_BOLD);
-    Canvas c(50, 20);
-    c.dc.SelectObject(&a);
-    c.dc.SetBkMode(OPAQUE);
-    return !created && !c.dc.TextOut(0, 0, CString("飞行员")) && c.Touched().left == 50 &&
-           c.dc.GetTextExtent(CString("飞行员")).cx == 0;
-  }, "no font found");
+  WithOnlyFonts(
+      "",
+      [] {
+        CFont a, b;
+        const bool created = GameFont(a, 16, FW_NORMAL) || GameFont(b, 64, FW_BOLD);
+        Canvas c(50, 20);
+        c.dc.SelectObject(&a);
+        c.dc.SetBkMode(OPAQUE);
+        return !created && !c.dc.TextOut(0, 0, CString("飞行员")) && c.Touched().left == 50 &&
+               c.dc.GetTextExtent(CString("飞行员")).cx == 0;
+      },
+      "no font found");
 }
 
-// A face without the program's Chinese characters is named once, with the
-// package to install; its Latin text still draws.
+// A face without the Chinese characters it is checked for is named once,
+// with how many it lacks; its Latin text still draws.
 TEST(MissingFonts, IncompleteFaceIsReportedOnce) {
   const char* dir = "/usr/share/fonts/truetype/dejavu";
   if (access((std::string(dir) + "/DejaVuSans.ttf").c_str(), R_OK) != 0)
     GTEST_SKIP() << "needs a Latin-only font at " << dir;
-  WithOnlyFonts(std::string("<dir>") + dir + "</dir>", [] {
-    CFont a, b;
-    if (!GameFont(a, 16, FW_NORMAL) || !GameFont(b, 12, FW_BOLD)) return false;
-    Canvas c(50, 20);
-    c.dc.SelectObject(&a);
-    c.dc.SetBkMode(TRANSPARENT);
-    c.dc.SetTextColor(kWhite);
-    return c.dc.TextOut(0, 0, CString("Ab")) && c.Touched().left < 50;
-  }, "install fonts-wqy-zenhei");
+  WithOnlyFonts(
+      std::string("<dir>") + dir + "</dir>",
+      [] {
+        CFont a, b;
+        if (!GameFont(a, 16, FW_NORMAL) || !GameFont(b, 12, FW_BOLD)) return false;
+        Canvas c(50, 20);
+        c.dc.SelectObject(&a);
+        c.dc.SetBkMode(TRANSPARENT);
+        c.dc.SetTextColor(kWhite);
+        return c.dc.TextOut(0, 0, CString("Ab")) && c.Touched().left < 50;
+      },
+      "lacks 7 of the characters checked");
 }
 
 // A cell depends on the height asked for, not only on the pixel size that
@@ -408,25 +416,28 @@ TEST(Cell, DoesNotDependOnTheOrderTheFontsWereCreatedIn) {
   setenv("GDI_CELLS_FILES", base.c_str(), 1);
   const auto cells = [&](bool rising) {
     const std::string path = base + (rising ? ".rising" : ".falling");
-    WithOnlyFonts(std::string("<dir>") + dir + "</dir>", [&] {
-      std::vector<int> cy(kHighest + 1, -1);
-      for (int i = 1; i <= kHighest; ++i) {
-        const int h = rising ? i : kHighest + 1 - i;
-        CFont font;
-        if (!font.CreateFont(h, 0, 0, 0, FW_NORMAL, FALSE, FALSE, 0, DEFAULT_CHARSET,
-                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                             DEFAULT_PITCH | FF_DONTCARE, "DejaVu Sans"))
-          return false;
-        CDC dc;
-        dc.CreateCompatibleDC(nullptr);
-        dc.SelectObject(&font);
-        cy[h] = static_cast<int>(dc.GetTextExtent(CString("")).cy);
-      }
-      std::FILE* f = std::fopen(path.c_str(), "w");
-      if (f == nullptr) return false;
-      for (int h = 1; h <= kHighest; ++h) std::fprintf(f, "%d\n", cy[h]);
-      return std::fclose(f) == 0;
-    }, "install fonts-wqy-zenhei");
+    WithOnlyFonts(
+        std::string("<dir>") + dir + "</dir>",
+        [&] {
+          std::vector<int> cy(kHighest + 1, -1);
+          for (int i = 1; i <= kHighest; ++i) {
+            const int h = rising ? i : kHighest + 1 - i;
+            CFont font;
+            if (!font.CreateFont(h, 0, 0, 0, FW_NORMAL, FALSE, FALSE, 0, DEFAULT_CHARSET,
+                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                 DEFAULT_PITCH | FF_DONTCARE, "DejaVu Sans"))
+              return false;
+            CDC dc;
+            dc.CreateCompatibleDC(nullptr);
+            dc.SelectObject(&font);
+            cy[h] = static_cast<int>(dc.GetTextExtent(CString("")).cy);
+          }
+          std::FILE* f = std::fopen(path.c_str(), "w");
+          if (f == nullptr) return false;
+          for (int h = 1; h <= kHighest; ++h) std::fprintf(f, "%d\n", cy[h]);
+          return std::fclose(f) == 0;
+        },
+        "lacks 7 of the characters checked");
     std::vector<int> cy(kHighest + 1, -1);
     if (std::FILE* f = std::fopen(path.c_str(), "r")) {
       for (int h = 1; h <= kHighest; ++h)
@@ -446,11 +457,28 @@ TEST(Cell, DoesNotDependOnTheOrderTheFontsWereCreatedIn) {
 
 TEST(Unsupported, FontAndTextArguments) {
   const std::vector<std::function<BOOL()>> calls = {
-      [] { CFont f; return f.CreateFont(-16, 0, 0, 0, 400, 0, 0, 0, 1, 0, 0, 0, 0, "黑体"); },
-      [] { CFont f; return f.CreateFont(16, 8, 0, 0, 400, 0, 0, 0, 1, 0, 0, 0, 0, "黑体"); },
-      [] { CFont f; return f.CreateFont(16, 0, 0, 0, 400, 1, 0, 0, 1, 0, 0, 0, 0, "黑体"); },
-      [] { CDC dc; dc.SetTextAlign(TA_TOP | 8); return FALSE; },
-      [] { CDC dc; dc.SetBkMode(3); return FALSE; },
+      [] {
+        CFont f;
+        return f.CreateFont(-16, 0, 0, 0, 400, 0, 0, 0, 1, 0, 0, 0, 0, "黑体");
+      },
+      [] {
+        CFont f;
+        return f.CreateFont(16, 8, 0, 0, 400, 0, 0, 0, 1, 0, 0, 0, 0, "黑体");
+      },
+      [] {
+        CFont f;
+        return f.CreateFont(16, 0, 0, 0, 400, 1, 0, 0, 1, 0, 0, 0, 0, "黑体");
+      },
+      [] {
+        CDC dc;
+        dc.SetTextAlign(TA_TOP | 8);
+        return FALSE;
+      },
+      [] {
+        CDC dc;
+        dc.SetBkMode(3);
+        return FALSE;
+      },
   };
   for (const auto& call : calls) {
 #ifdef NDEBUG

@@ -41,8 +41,11 @@ TEST_F(RenderTest, MissileGlyphOfEachKindLeavesItsCornersAlone) {
     int kind;
     GlyphColors colors;
   };
-  const Case cases[] = {{MISSILE_NORMAL, kRed}, {MISSILE_FAST, kBlueGlyph},
-                        {MISSILE_GUIDED, kGreen}, {3, kRed}, {-1, kRed}};
+  const Case cases[] = {{MISSILE_NORMAL, kRed},
+                        {MISSILE_FAST, kBlueGlyph},
+                        {MISSILE_GUIDED, kGreen},
+                        {3, kRed},
+                        {-1, kRed}};
   // Stars under two corners show through.
   game.m_stars[0].x = 8.0, game.m_stars[0].y = 8.0, game.m_stars[0].color = RGB(1, 2, 3);
   game.m_stars[1].x = 11.0, game.m_stars[1].y = 11.0, game.m_stars[1].color = RGB(4, 5, 6);
@@ -66,16 +69,13 @@ TEST_F(RenderTest, MissilePositionsTruncateTowardZeroAndClipAtTheEdges) {
     int X, Y;  // where the glyph is drawn; far away means nowhere
   };
   const Case cases[] = {
-      {-0.5, 5.0, 0, 5},        // around X = 0, not -1: two columns clipped
-      {0.7, 5.9, 0, 5},
-      {-1.5, -0.99, -1, 0},     // three columns and two rows clipped
-      {23.5, 8.0, 23, 8},       // right edge: column X + 1 clipped
-      {25.9, 8.0, 25, 8},       // beyond: only the left rim column shows
-      {26.0, 8.0, 1000, 1000},  // wholly outside
-      {5.0, 16.5, 5, 16},       // below: only the top rim row shows
-      {1e300, 5.0, 1000, 1000},
-      {-1e300, -1e300, 1000, 1000},
-      {inf, -inf, 1000, 1000},
+      {-0.5, 5.0, 0, 5},                               // around X = 0, not -1: two columns clipped
+      {0.7, 5.9, 0, 5},         {-1.5, -0.99, -1, 0},  // three columns and two rows clipped
+      {23.5, 8.0, 23, 8},                              // right edge: column X + 1 clipped
+      {25.9, 8.0, 25, 8},                              // beyond: only the left rim column shows
+      {26.0, 8.0, 1000, 1000},                         // wholly outside
+      {5.0, 16.5, 5, 16},                              // below: only the top rim row shows
+      {1e300, 5.0, 1000, 1000}, {-1e300, -1e300, 1000, 1000}, {inf, -inf, 1000, 1000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
@@ -124,8 +124,9 @@ TEST_F(RenderTest, ShipFrameFollowsVxBlackIsTransparentAndItCoversTheMissiles) {
     double vx;
     int frame;
   };
-  const Case cases[] = {{0.0, 0}, {1.0, 0}, {-1.0, 0}, {1.0000000000000002, 1},
-                        {3.0, 1}, {-1.0000000000000002, 2}, {-3.0, 2}};
+  const Case cases[] = {
+      {0.0, 0}, {1.0, 0}, {-1.0, 0}, {1.0000000000000002, 1}, {3.0, 1}, {-1.0000000000000002, 2},
+      {-3.0, 2}};
   game.m_ship.x = 10.7;  // drawn at (10, 5)
   game.m_ship.y = 5.2;
   game.m_ship.vy = 2.5;
@@ -159,9 +160,8 @@ TEST_F(RenderTest, ExplosionFrameFollowsTheStateAndShowsNothingElse) {
     int state;
     int frame;
   };
-  const Case cases[] = {{2, 0},  {3, 0},  {4, 1},  {5, 1},  {6, 2},  {7, 2},
-                        {8, 3},  {9, 3},  {10, 4}, {11, 4}, {12, 5}, {13, 5},
-                        {14, 6}, {15, 6}, {16, 7}};
+  const Case cases[] = {{2, 0},  {3, 0},  {4, 1},  {5, 1},  {6, 2},  {7, 2},  {8, 3}, {9, 3},
+                        {10, 4}, {11, 4}, {12, 5}, {13, 5}, {14, 6}, {15, 6}, {16, 7}};
   // Missiles, the ship and status texts in view: none of them may appear.
   game.m_ship.x = 20.6;  // centre (27.6, 26.8): cell pixel (7, 7) at (27, 26)
   game.m_ship.y = 20.3;

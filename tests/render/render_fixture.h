@@ -12,21 +12,7 @@
 #include "render/renderer.h"
 #include "res/embedded.h"
 #include "res/resource.h"
-
-// The game's window, reduced to what constructing a game needs.
-class NullHost : public IGameHost {
- public:
-  RECT GetArena() override { return {0, 0, 327, 277}; }
-  void StartTimer(UINT, UINT) override {}
-  void StopTimer(UINT) override {}
-  void RequestRepaint() override {}
-  ArrowKeys GetArrowKeys() override { return {}; }
-  std::unique_ptr<CDC> OpenClientDC() override {
-    auto dc = std::make_unique<CDC>();
-    dc->CreateCompatibleDC(nullptr);
-    return dc;
-  }
-};
+#include "tests/support/null_host.h"
 
 // The pixels of a surface, row 0 at the top.
 struct Picture {
@@ -66,9 +52,9 @@ struct Canvas {
 inline ::testing::AssertionResult SamePicture(const Picture& actual, const Picture& expected,
                                               int fromRow = 0) {
   if (actual.width != expected.width || actual.height != expected.height)
-    return ::testing::AssertionFailure() << "size " << actual.width << "x" << actual.height
-                                         << ", expected " << expected.width << "x"
-                                         << expected.height;
+    return ::testing::AssertionFailure()
+           << "size " << actual.width << "x" << actual.height << ", expected " << expected.width
+           << "x" << expected.height;
   int differ = 0;
   int fx = -1, fy = -1;
   for (int y = fromRow; y < actual.height; ++y)
@@ -115,7 +101,7 @@ class RenderTest : public ::testing::Test {
     return explode.GetPixel(16 * frame + x, y);
   }
 
-  NullHost host;
+  NullGameHost host;
   CGame game;
   CBitmap explosionSheet;
   CDC explode;

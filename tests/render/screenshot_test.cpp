@@ -18,8 +18,9 @@ namespace fs = std::filesystem;
 class ScreenshotTest : public RenderTest {
  protected:
   ScreenshotTest() {
-    dir = fs::temp_directory_path() / ("drovane-shot-" + std::to_string(getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = fs::temp_directory_path() /
+          ("drovane-shot-" + std::to_string(getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir);
   }
   ~ScreenshotTest() override { fs::remove_all(dir); }

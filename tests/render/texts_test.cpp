@@ -93,8 +93,7 @@ TEST_F(TextTest, StatusTextsSitLeftAndFlushRightWhateverTheBufferLastHeld) {
   expected.dc.SetPixel(2, 6, RGB(0, 0, 90));
   expected.dc.SetPixel(320, 5, RGB(0, 0, 90));
   Text(expected, fonts.small, TA_LEFT, 0, 0, "绝妙！");
-  Text(expected, fonts.small, TA_LEFT, 327 - Advance(fonts.small, "高速弹放下"), 0,
-       "高速弹放下");
+  Text(expected, fonts.small, TA_LEFT, 327 - Advance(fonts.small, "高速弹放下"), 0, "高速弹放下");
 
   // Text settings left behind by someone else are set again.
   Canvas buffer(327, 277);
@@ -125,6 +124,7 @@ TEST_F(TextTest, ResultsScreenShowsItsLinesTheRankAndTheBar) {
     const char* rank;
     int fill;
   };
+  // clang-format off
   const Case cases[] = {
       {0, 5.0, 0.0, 60,
        {"生存时间 5.000 秒", "活动时间 0.000 秒", "导弹数量 60 枚", nullptr}, "三等兵", 4},
@@ -138,6 +138,7 @@ TEST_F(TextTest, ResultsScreenShowsItsLinesTheRankAndTheBar) {
        {"生存时间 160.000 秒", "活动时间 0.001 秒", "导弹数量 999 枚", "绝妙躲避 100次"},
        "五星上将", 120},
   };
+  // clang-format on
   game.m_nState = STATE_RESULT;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines[0]);
@@ -149,7 +150,8 @@ TEST_F(TextTest, ResultsScreenShowsItsLinesTheRankAndTheBar) {
     Canvas expected(327, 277);
     Text(expected, fonts.small, TA_LEFT, 0, 0, "您的级别是");
     for (int i = 0; i < 4; ++i)
-      if (c.lines[i] != nullptr) Text(expected, fonts.medium, TA_LEFT, 95, 140 + 30 * i, c.lines[i]);
+      if (c.lines[i] != nullptr)
+        Text(expected, fonts.medium, TA_LEFT, 95, 140 + 30 * i, c.lines[i]);
     Text(expected, fonts.large, TA_CENTER, 163, 40, c.rank);
     expected.dc.FillSolidRect(100, 115, 122, 8, kWhite);
     expected.dc.FillSolidRect(101, 116, c.fill, 6, kBlue);
@@ -188,9 +190,9 @@ TEST_F(TextTest, CentredTextsUseTheTruncatedCentreOfAnOddWidth) {
   for (int state : {STATE_TITLE, STATE_RESULT}) {
     SCOPED_TRACE(state);
     game.m_nState = state;
-    const Picture even = Render(300, 277);  // C = 150
-    const Picture odd = Render(301, 277);   // C = 150, not 151
-    const Picture wider = Render(302, 277); // C = 151
+    const Picture even = Render(300, 277);   // C = 150
+    const Picture odd = Render(301, 277);    // C = 150, not 151
+    const Picture wider = Render(302, 277);  // C = 151
     bool sameAsEven = true, shiftedInWider = true, anyShift = false;
     for (int y = 0; y < 277; ++y) {
       sameAsEven = sameAsEven && odd.At(300, y) == 0;

@@ -1,7 +1,6 @@
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -22,8 +21,8 @@ std::string Record(const CGame& g, const script::ScriptHost& host) {
   std::ostringstream o;
   o.precision(17);
   o << host.now << ' ' << g.m_nState << ' ' << g.m_dLiveTime << ' ' << g.m_dActiveTime << ' '
-    << g.m_nMissileCount << ' ' << g.m_nDodgeCount << ' ' << host.repaints << " ship "
-    << g.m_ship.x << ' ' << g.m_ship.y << ' ' << g.m_ship.vx << ' ' << g.m_ship.vy;
+    << g.m_nMissileCount << ' ' << g.m_nDodgeCount << ' ' << host.repaints << " ship " << g.m_ship.x
+    << ' ' << g.m_ship.y << ' ' << g.m_ship.vx << ' ' << g.m_ship.vy;
   for (const CMissile& m : g.m_missiles) o << ' ' << m.x << ' ' << m.y << ' ' << m.kind;
   for (const CStar& s : g.m_stars) o << ' ' << s.x << ' ' << s.y;
   o << ' ' << g.m_strLeftMsg.str() << '|' << g.m_strRightMsg.str();
@@ -214,10 +213,26 @@ TEST(Recording, AWriteErrorWarnsOnceAndTheGameGoesOn) {
 TEST(ScriptRunner, RandomLinesRunOrFailAsScriptErrors) {
   const std::vector<std::string> commands = {"seed", "arena", "init", "enter", "keys", "wait",
                                              "at",   "timer", "shot", "jump",  "",     "#"};
-  const std::vector<std::string> words = {
-      "0",  "1",   "30",   "-1",  "999", "4294967296", "9223372036854775807",
-      "-9223372036854775808", "4611686018427", "4611686018428", "1e3", "LR", "X", "-",
-      "\xef\xbb\xbf", std::string("a\0b", 3), "1000000000", "-1000000000", "1000000001", "#"};
+  const std::vector<std::string> words = {"0",
+                                          "1",
+                                          "30",
+                                          "-1",
+                                          "999",
+                                          "4294967296",
+                                          "9223372036854775807",
+                                          "-9223372036854775808",
+                                          "4611686018427",
+                                          "4611686018428",
+                                          "1e3",
+                                          "LR",
+                                          "X",
+                                          "-",
+                                          "\xef\xbb\xbf",
+                                          std::string("a\0b", 3),
+                                          "1000000000",
+                                          "-1000000000",
+                                          "1000000001",
+                                          "#"};
   std::mt19937 rng(2026);
   int refused = 0;
   for (int round = 0; round < 40; ++round) {

@@ -12,6 +12,8 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/resources.h"
+#include "platform/win/dialog_template.h"
+#include "res/dialogs.h"
 #include "res/embedded.h"
 #include "res/resource.h"
 
@@ -21,7 +23,10 @@ using Grid = std::vector<std::string>;
 
 class ResourcesTest : public ::testing::Test {
  protected:
-  void SetUp() override { DrovaneInstallResources(); }
+  void SetUp() override {
+    DrovaneInstallResources();
+    DrovaneInstallDialogs();
+  }
 };
 
 // The colours of the grids' characters.
@@ -87,8 +92,8 @@ struct SheetCase {
   UINT id;
   const char* fixture;
   int width;
-  int height;      // picture rows in the grid
-  int guideRows;   // rows below the picture, not in the grid
+  int height;     // picture rows in the grid
+  int guideRows;  // rows below the picture, not in the grid
   int frameWidth;
 };
 
@@ -159,16 +164,11 @@ struct FrameCase {
 };
 
 const FrameCase kFrames[] = {
-    {IDB_SHIP, 14, 13, 0, 0, 13, 0, 12, 94},
-    {IDB_SHIP, 14, 13, 1, 0, 9, 0, 12, 71},
-    {IDB_SHIP, 14, 13, 2, 4, 13, 0, 12, 73},
-    {IDB_EXPLOSION, 16, 16, 0, 3, 9, 4, 10, -1},
-    {IDB_EXPLOSION, 16, 16, 1, 2, 10, 3, 11, -1},
-    {IDB_EXPLOSION, 16, 16, 2, 2, 12, 2, 12, -1},
-    {IDB_EXPLOSION, 16, 16, 3, 2, 12, 2, 12, -1},
-    {IDB_EXPLOSION, 16, 16, 4, 1, 13, 1, 13, -1},
-    {IDB_EXPLOSION, 16, 16, 5, 1, 13, 1, 13, -1},
-    {IDB_EXPLOSION, 16, 16, 6, 0, 14, 1, 15, -1},
+    {IDB_SHIP, 14, 13, 0, 0, 13, 0, 12, 94},      {IDB_SHIP, 14, 13, 1, 0, 9, 0, 12, 71},
+    {IDB_SHIP, 14, 13, 2, 4, 13, 0, 12, 73},      {IDB_EXPLOSION, 16, 16, 0, 3, 9, 4, 10, -1},
+    {IDB_EXPLOSION, 16, 16, 1, 2, 10, 3, 11, -1}, {IDB_EXPLOSION, 16, 16, 2, 2, 12, 2, 12, -1},
+    {IDB_EXPLOSION, 16, 16, 3, 2, 12, 2, 12, -1}, {IDB_EXPLOSION, 16, 16, 4, 1, 13, 1, 13, -1},
+    {IDB_EXPLOSION, 16, 16, 5, 1, 13, 1, 13, -1}, {IDB_EXPLOSION, 16, 16, 6, 0, 14, 1, 15, -1},
     {IDB_EXPLOSION, 16, 16, 7, 0, 14, 1, 15, -1},
 };
 
@@ -371,8 +371,7 @@ TEST_F(ResourcesTest, DialogTemplates) {
 }
 
 TEST_F(ResourcesTest, VersionData) {
-  const VERSION_RES* v = AfxGetVersion();
-  ASSERT_NE(v, nullptr);
+  const VERSION_RES* v = &DrovaneVersionResource();
   const WORD version[4] = {1, 0, 0, 1};
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(v->fileVersion[i], version[i]);
@@ -381,8 +380,8 @@ TEST_F(ResourcesTest, VersionData) {
   EXPECT_STREQ(v->fileVersionText, "1, 0, 0, 1");
   EXPECT_STREQ(v->productVersionText, "1, 0, 0, 1");
   EXPECT_STREQ(v->internalName, "Drovane");
-  for (const char* text : {v->productName, v->fileDescription, v->companyName,
-                           v->legalCopyright, v->originalFilename}) {
+  for (const char* text : {v->productName, v->fileDescription, v->companyName, v->legalCopyright,
+                           v->originalFilename}) {
     ASSERT_NE(text, nullptr);
     EXPECT_GT(std::strlen(text), 0u);
   }

@@ -11,6 +11,7 @@
 #include "platform/gdi/resources.h"
 #include "platform/win/app.h"
 #include "platform/win/wnd.h"
+#include "tests/support/sdl_events.h"
 
 namespace {
 
@@ -29,7 +30,6 @@ const DLGTEMPLATE_RES kDialogs[] = {
     {IDD_CHILD, false, "Child", 0, 0, 80, 45, WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 9, "宋体",
      FW_NORMAL, false, DEFAULT_CHARSET, kChildItems, 2},
 };
-const RESOURCE_SET kResources = {nullptr, 0, nullptr, 0, kDialogs, 2, nullptr};
 
 class TestApp : public CWinApp {
  public:
@@ -103,51 +103,11 @@ BEGIN_MESSAGE_MAP(DerivedDlg, ScriptDlg)
   ON_WM_TIMER()
 END_MESSAGE_MAP()
 
-void PushKeyEvent(Uint32 type, SDL_Keycode sym, Uint32 windowId = 0, Uint16 mod = 0) {
-  SDL_Event e{};
-  e.type = type;
-  e.key.windowID = windowId;
-  e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-  e.key.keysym.sym = sym;
-  e.key.keysym.mod = mod;
-  SDL_PushEvent(&e);
-}
-
-void PushKey(SDL_Keycode sym, Uint32 windowId = 0, Uint16 mod = 0) {
-  PushKeyEvent(SDL_KEYDOWN, sym, windowId, mod);
-  PushKeyEvent(SDL_KEYUP, sym, windowId, mod);
-}
-
-void PushMouse(Uint32 type, Uint8 button, Uint32 windowId, int x, int y) {
-  SDL_Event e{};
-  e.type = type;
-  e.button.type = type;
-  e.button.windowID = windowId;
-  e.button.button = button;
-  e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-  e.button.x = x;
-  e.button.y = y;
-  SDL_PushEvent(&e);
-}
-
-void PushClick(Uint8 button, Uint32 windowId, int x, int y) {
-  PushMouse(SDL_MOUSEBUTTONDOWN, button, windowId, x, y);
-  PushMouse(SDL_MOUSEBUTTONUP, button, windowId, x, y);
-}
-
-void PushWindowEvent(Uint8 event, Uint32 windowId) {
-  SDL_Event e{};
-  e.type = SDL_WINDOWEVENT;
-  e.window.event = event;
-  e.window.windowID = windowId;
-  SDL_PushEvent(&e);
-}
-
 class DialogTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    AfxSetResourceSet(&kResources);
+    AfxSetDialogTemplates(kDialogs, 2);
     std::string error;
     ASSERT_TRUE(winlayer::StartVideo(error)) << error;
   }
@@ -209,8 +169,10 @@ TEST_F(DialogTest, TheCloseButtonAndAltF4CloseTheDialog) {
     ScriptDlg d;
     d.script = [how](ScriptDlg& dlg, int tick) {
       if (tick != 1) return;
-      if (how == 0) PushWindowEvent(SDL_WINDOWEVENT_CLOSE, dlg.LayerWindowId());
-      else PushKey(SDLK_F4, dlg.LayerWindowId(), KMOD_LALT);
+      if (how == 0)
+        PushWindowEvent(SDL_WINDOWEVENT_CLOSE, dlg.LayerWindowId());
+      else
+        PushKey(SDLK_F4, dlg.LayerWindowId(), KMOD_LALT);
     };
     EXPECT_EQ(d.DoModal(), IDCANCEL) << how;
     EXPECT_EQ(d.log, (std::vector<std::string>{"init", "cancel"})) << how;
@@ -252,7 +214,7 @@ TEST_F(DialogTest, ANestedDialogTakesTheKeysWhileTheOwnersTimersGoOn) {
     child.script = [&](ScriptDlg& c, int t) {
       if (t == 1) {
         EXPECT_FALSE(dlg.IsWindowEnabled());
-        PushKey(SDLK_RETURN, dlg.LayerWindowId());  // sent to the disabled owner
+        PushKey(SDLK_RETURN, dlg.LayerWindowId());               // sent to the disabled owner
         PushClick(SDL_BUTTON_RIGHT, dlg.LayerWindowId(), 5, 5);  // dropped
       }
       if (t == 8) PushKey(SDLK_ESCAPE, dlg.LayerWindowId());
@@ -327,12 +289,18 @@ TEST_F(DialogTest, TheSystemMenuOpensWithAltSpaceOrARightClickAndSendsItsCommand
     std::vector<std::string> log;
   };
   const std::vector<Case> cases = {
-      {"alt+space, c", [](ScriptDlg& d) { PushKey(SDLK_SPACE, d.LayerWindowId(), KMOD_LALT); },
-       {SDLK_c}, {"init", "cancel"}},
-      {"alt+space, down, enter", [](ScriptDlg& d) { PushKey(SDLK_SPACE, d.LayerWindowId(), KMOD_LALT); },
-       {SDLK_DOWN, SDLK_RETURN}, {"init", "cancel"}},
-      {"right click, esc", [](ScriptDlg& d) { PushClick(SDL_BUTTON_RIGHT, d.LayerWindowId(), 30, 30); },
-       {SDLK_ESCAPE}, {"init"}},
+      {"alt+space, c",
+       [](ScriptDlg& d) { PushKey(SDLK_SPACE, d.LayerWindowId(), KMOD_LALT); },
+       {SDLK_c},
+       {"init", "cancel"}},
+      {"alt+space, down, enter",
+       [](ScriptDlg& d) { PushKey(SDLK_SPACE, d.LayerWindowId(), KMOD_LALT); },
+       {SDLK_DOWN, SDLK_RETURN},
+       {"init", "cancel"}},
+      {"right click, esc",
+       [](ScriptDlg& d) { PushClick(SDL_BUTTON_RIGHT, d.LayerWindowId(), 30, 30); },
+       {SDLK_ESCAPE},
+       {"init"}},
   };
   for (const Case& c : cases) {
     ScriptDlg d;
@@ -384,14 +352,22 @@ TEST_F(DialogTest, MoveFollowsTheArrowsUntilEnterAClickOrEsc) {
   };
   auto key = [](SDL_Keycode k) { return [k](ScriptDlg& d) { PushKey(k, d.LayerWindowId()); }; };
   const std::vector<Case> cases = {
-      {"enter keeps", {SDLK_RIGHT, SDLK_RIGHT, SDLK_RIGHT, SDLK_DOWN, SDLK_DOWN}, key(SDLK_RETURN), 24, 16},
+      {"enter keeps",
+       {SDLK_RIGHT, SDLK_RIGHT, SDLK_RIGHT, SDLK_DOWN, SDLK_DOWN},
+       key(SDLK_RETURN),
+       24,
+       16},
       {"esc puts back", {SDLK_RIGHT, SDLK_UP, SDLK_UP}, key(SDLK_ESCAPE), 0, 0},
-      {"a right click keeps", {SDLK_LEFT, SDLK_a}, [](ScriptDlg& d) {
-         PushClick(SDL_BUTTON_RIGHT, d.LayerWindowId(), 30, 30);
-       }, -8, 0},
-      {"a left click keeps", {SDLK_UP}, [](ScriptDlg& d) {
-         PushClick(SDL_BUTTON_LEFT, d.LayerWindowId(), 30, 30);
-       }, 0, -8},
+      {"a right click keeps",
+       {SDLK_LEFT, SDLK_a},
+       [](ScriptDlg& d) { PushClick(SDL_BUTTON_RIGHT, d.LayerWindowId(), 30, 30); },
+       -8,
+       0},
+      {"a left click keeps",
+       {SDLK_UP},
+       [](ScriptDlg& d) { PushClick(SDL_BUTTON_LEFT, d.LayerWindowId(), 30, 30); },
+       0,
+       -8},
   };
   for (const Case& c : cases) {
     ScriptDlg d;

@@ -1,5 +1,7 @@
 // Game controllers: the stick's threshold and hysteresis on their own, then
 // SDL virtual controllers driving real dialogs on SDL's dummy video driver.
+#include "platform/win/gamepad.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -13,9 +15,9 @@
 
 #include "platform/gdi/resources.h"
 #include "platform/win/app.h"
-#include "platform/win/gamepad.h"
 #include "platform/win/scripted_pad.h"
 #include "platform/win/wnd.h"
+#include "tests/support/sdl_events.h"
 
 namespace {
 
@@ -32,20 +34,24 @@ TEST(PadDirections, TheStickHoldsFromHalfItsTravelAndLetsGoBelow45Percent) {
   // One controller moved through the steps in order: each row's result
   // depends on the rows before it (the hysteresis).
   const Step steps[] = {
-      {'x', 0, ""},         {'x', 16383, ""},     {'x', 16384, "R"},    {'x', 14746, "R"},
-      {'x', 14745, ""},     {'x', 16000, ""},     {'x', 32767, "R"},    {'x', -32768, "L"},
-      {'x', -14746, "L"},   {'x', -14745, ""},    {'x', -16383, ""},    {'x', -16384, "L"},
-      {'y', -16384, "LU"},  {'y', 32767, "LD"},   {'x', 0, "D"},        {'y', 15000, "D"},
+      {'x', 0, ""},        {'x', 16383, ""},   {'x', 16384, "R"}, {'x', 14746, "R"},
+      {'x', 14745, ""},    {'x', 16000, ""},   {'x', 32767, "R"}, {'x', -32768, "L"},
+      {'x', -14746, "L"},  {'x', -14745, ""},  {'x', -16383, ""}, {'x', -16384, "L"},
+      {'y', -16384, "LU"}, {'y', 32767, "LD"}, {'x', 0, "D"},     {'y', 15000, "D"},
       {'y', 100, ""},
   };
   PadDirections pad;
   int row = 0;
   for (const Step& s : steps) {
-    if (s.axis == 'x') pad.SetStickX(s.value);
-    else pad.SetStickY(s.value);
+    if (s.axis == 'x')
+      pad.SetStickX(s.value);
+    else
+      pad.SetStickY(s.value);
     std::string held;
-    for (auto [d, c] : {std::pair{PadDirections::kLeft, 'L'}, {PadDirections::kRight, 'R'},
-                        {PadDirections::kUp, 'U'}, {PadDirections::kDown, 'D'}})
+    for (auto [d, c] : {std::pair{PadDirections::kLeft, 'L'},
+                        {PadDirections::kRight, 'R'},
+                        {PadDirections::kUp, 'U'},
+                        {PadDirections::kDown, 'D'}})
       if (pad.Held(d)) held += c;
     EXPECT_EQ(held, s.held) << "row " << row << ": " << s.axis << " = " << s.value;
     ++row;
@@ -64,7 +70,8 @@ TEST(PadDirections, DpadAndStickCombineAndReleaseLetsGoOfBoth) {
   pad.SetDpad(PadDirections::kUp, true);
   pad.SetStickX(-30000);
   pad.Release();
-  for (auto d : {PadDirections::kLeft, PadDirections::kRight, PadDirections::kUp, PadDirections::kDown})
+  for (auto d :
+       {PadDirections::kLeft, PadDirections::kRight, PadDirections::kUp, PadDirections::kDown})
     EXPECT_FALSE(pad.Held(d)) << d;
   pad.SetStickX(-29000);  // still pushed: the next movement holds again
   EXPECT_TRUE(pad.Held(PadDirections::kLeft));
@@ -82,14 +89,13 @@ const DLGTEMPLATE_RES kDialogs[] = {
     {IDD_CHILD, false, "Child", 0, 0, 80, 45, WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 9, "宋体",
      FW_NORMAL, false, DEFAULT_CHARSET, nullptr, 0},
 };
-const RESOURCE_SET kResources = {nullptr, 0, nullptr, 0, kDialogs, 2, nullptr};
 
 // A virtual controller, numbered as SDL's controller buttons and axes.
 class VirtualPad {
  public:
   VirtualPad() {
-    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER,
-                                                SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+    const int index = SDL_JoystickAttachVirtual(
+        SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
     EXPECT_GE(index, 0) << SDL_GetError();
     m_joystick = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
     EXPECT_NE(m_joystick, nullptr) << SDL_GetError();
@@ -160,8 +166,10 @@ class PadDlg : public CDialog {
     CDialog::OnCancel();
   }
   void OnSysCommand(UINT nID, LPARAM lParam) {
-    if (nID == IDM_EXTRA) log.push_back("extra");
-    else CDialog::OnSysCommand(nID, lParam);
+    if (nID == IDM_EXTRA)
+      log.push_back("extra");
+    else
+      CDialog::OnSysCommand(nID, lParam);
   }
   void OnTimer(UINT_PTR id) {
     if (id == 1 && script) script(*this, ++ticks);
@@ -174,18 +182,6 @@ BEGIN_MESSAGE_MAP(PadDlg, CDialog)
   ON_WM_TIMER()
 END_MESSAGE_MAP()
 
-void PushAltSpace(Uint32 windowId) {
-  for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-    SDL_Event e{};
-    e.type = type;
-    e.key.windowID = windowId;
-    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.sym = SDLK_SPACE;
-    e.key.keysym.mod = KMOD_LALT;
-    SDL_PushEvent(&e);
-  }
-}
-
 class GamepadTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -193,7 +189,7 @@ class GamepadTest : public ::testing::Test {
     // The dummy driver gives no window the keyboard focus, and SDL drops
     // controller presses while none has it.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    AfxSetResourceSet(&kResources);
+    AfxSetDialogTemplates(kDialogs, 2);
     std::string error;
     ASSERT_TRUE(winlayer::StartVideo(error)) << error;
     winlayer::StartGamepads();
@@ -272,7 +268,7 @@ TEST_F(GamepadTest, BClosesTheDialogOverTheMainWindowAndTheMenu) {
       };
       EXPECT_EQ(child.DoModal(), IDCANCEL);
       after = dlg.ticks;
-      PushAltSpace(dlg.LayerWindowId());
+      PushKey(SDLK_SPACE, dlg.LayerWindowId(), KMOD_LALT);
     }
     if (after < 0) return;  // the main window's timer goes on while the child runs
     if (tick == after + 2) {
@@ -332,7 +328,7 @@ TEST_F(GamepadTest, TheDpadAndTheStickMoveTheMenuHighlightAndAChooses) {
   for (const Case& c : cases) {
     PadDlg d;
     d.script = [&](PadDlg& dlg, int tick) {
-      if (tick == 1) PushAltSpace(dlg.LayerWindowId());
+      if (tick == 1) PushKey(SDLK_SPACE, dlg.LayerWindowId(), KMOD_LALT);
       if (tick == 3) c.keys(pad);
       if (tick == 6) dlg.EndDialog(9);
     };
@@ -362,22 +358,17 @@ TEST_F(GamepadTest, ControllersComeAndGoAndAPulledOneLetsGoOfItsDirections) {
       case 5:
         first.Unplug();  // its right goes; the second still holds left and up
         break;
-      case 7:
-        second->Unplug();
-        break;
-      case 9:
-        third = std::make_unique<VirtualPad>();
-        break;
-      case 11:
-        third->Press(SDL_CONTROLLER_BUTTON_A);
-        break;
+      case 7: second->Unplug(); break;
+      case 9: third = std::make_unique<VirtualPad>(); break;
+      case 11: third->Press(SDL_CONTROLLER_BUTTON_A); break;
       case 13: dlg.EndDialog(3); break;
       default: break;
     }
   };
   EXPECT_EQ(d.DoModal(), 3);
   // Sampled at each tick, before that tick's action.
-  const std::vector<std::string> wantHeld = {"", "", "", "LRU", "LRU", "LU", "LU", "", "", "", "", "", ""};
+  const std::vector<std::string> wantHeld = {"", "", "", "LRU", "LRU", "LU", "LU",
+                                             "", "", "", "",    "",    ""};
   const std::vector<int> wantCounts = {1, 2, 2, 2, 2, 1, 1, 0, 0, 1, 1, 1, 1};
   EXPECT_EQ(held, wantHeld);
   EXPECT_EQ(counts, wantCounts);
@@ -416,8 +407,8 @@ TEST_F(GamepadTest, LosingTheFocusLetsGoOfTheDirections) {
 // --- The user's mapping file and the scripted controller's commands.
 
 TEST_F(GamepadTest, TheUsersMappingFileIsReadAndABadOneIsHarmless) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("drovane-pad-test-" + std::to_string(getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("drovane-pad-test-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir / "drovane");
   const char* guidText = "03000000aaaa0000bbbb000000000000";
   {
@@ -449,8 +440,10 @@ TEST_F(GamepadTest, TheUsersMappingFileIsReadAndABadOneIsHarmless) {
   EXPECT_NE(err.find("not a regular file"), std::string::npos) << err;
   EXPECT_TRUE(SDL_WasInit(SDL_INIT_GAMECONTROLLER));
 
-  if (oldXdg) setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
-  else unsetenv("XDG_CONFIG_HOME");
+  if (oldXdg)
+    setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
+  else
+    unsetenv("XDG_CONFIG_HOME");
   std::filesystem::remove_all(dir);
   winlayer::StopGamepads();
   winlayer::StartGamepads();

@@ -31,8 +31,8 @@ std::string DecimalCommaLocale(std::string& why, std::string& made) {
     return "";
   }
   made = dir;
-  const std::string command = std::string("localedef -i de_DE -f UTF-8 ") + dir + "/" + name +
-                              " >/dev/null 2>&1";
+  const std::string command =
+      std::string("localedef -i de_DE -f UTF-8 ") + dir + "/" + name + " >/dev/null 2>&1";
   const int status = std::system(command.c_str());
   setenv("LOCPATH", dir, 1);
   if (!std::setlocale(LC_ALL, name)) {
@@ -61,7 +61,8 @@ TEST(Locale, StartingTheVideoTakesOnlyTheCharacterTypeFromTheEnvironment) {
   ASSERT_NE(std::setlocale(LC_ALL, ""), nullptr);
   CString whole;
   whole.Format("%.3lf", 5.632);
-  ASSERT_EQ(std::string(whole), "5,632") << "the locale has no decimal comma: the test shows nothing";
+  ASSERT_EQ(std::string(whole), "5,632")
+      << "the locale has no decimal comma: the test shows nothing";
   std::setlocale(LC_ALL, "C");
 
   std::string error;

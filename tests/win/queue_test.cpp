@@ -51,7 +51,7 @@ TEST(Timers, AFallenBehindTimerFiresOnceAndReturnsToItsGrid) {
   };
   const Case cases[] = {
       {{30, 60, 90}, {30, 60, 90}},
-      {{200}, {200}},                // 6 due times missed: one firing, no burst
+      {{200}, {200}},                 // 6 due times missed: one firing, no burst
       {{200, 209, 210}, {200, 210}},  // then due again at 210, on the grid
       {{29.9, 30}, {30}},
   };
@@ -109,9 +109,11 @@ TEST(MessageOrder, InputFirstThenOneCoalescedPaintThenTimers) {
 
   std::vector<std::pair<CWnd*, UINT>> order;
   while (auto m = q.Next(Ms(40))) order.emplace_back(m->wnd, m->message);
-  const std::vector<std::pair<CWnd*, UINT>> want = {
-      {kMain, WM_KEYDOWN}, {kMain, WM_KEYUP}, {kMain, WM_PAINT}, {kAbout, WM_PAINT},
-      {kMain, WM_TIMER}};
+  const std::vector<std::pair<CWnd*, UINT>> want = {{kMain, WM_KEYDOWN},
+                                                    {kMain, WM_KEYUP},
+                                                    {kMain, WM_PAINT},
+                                                    {kAbout, WM_PAINT},
+                                                    {kMain, WM_TIMER}};
   EXPECT_EQ(order, want);
 }
 

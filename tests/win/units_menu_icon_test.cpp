@@ -1,10 +1,11 @@
-// Dialog units, the system menu's popup, and icon decoding.
+// Dialog units, dialog templates, the system menu's popup, and icon decoding.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/win/dialog_template.h"
 #include "platform/win/dialog_units.h"
 #include "platform/win/icon.h"
 #include "platform/win/menu.h"
@@ -18,9 +19,7 @@ TEST(DialogUnits, ConvertWithTheBaseUnitsOfTheDialogFontTruncating) {
       {218, 185, 327, 277},  // the main window
       {235, 55, 352, 82},    // the About box
       {50, 14, 75, 21},      // the OK button
-      {1, 1, 1, 1},
-      {3, 3, 4, 4},
-      {0, 0, 0, 0},
+      {1, 1, 1, 1},         {3, 3, 4, 4}, {0, 0, 0, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(winlayer::DialogToPixelsX(c.cx), c.px) << c.cx;
@@ -31,6 +30,20 @@ TEST(DialogUnits, ConvertWithTheBaseUnitsOfTheDialogFontTruncating) {
   EXPECT_EQ(r.top, 10);
   EXPECT_EQ(r.right, 342);
   EXPECT_EQ(r.bottom, 31);
+}
+
+TEST(DialogTemplates, LookupsFindOnlyRegisteredTemplates) {
+  AfxSetDialogTemplates(nullptr, 0);
+  EXPECT_EQ(AfxFindDialog(5), nullptr);
+  static const DLGTEMPLATE_RES dialogs[] = {
+      {5, false, "five", 0, 0, 10, 10, 0, 0, 9, "x", 400, false, 0, nullptr, 0},
+      {6, false, "six", 0, 0, 10, 10, 0, 0, 9, "x", 400, false, 0, nullptr, 0}};
+  AfxSetDialogTemplates(dialogs, 2);
+  EXPECT_EQ(AfxFindDialog(5), &dialogs[0]);
+  EXPECT_EQ(AfxFindDialog(6), &dialogs[1]);
+  EXPECT_EQ(AfxFindDialog(7), nullptr);
+  AfxSetDialogTemplates(nullptr, 0);
+  EXPECT_EQ(AfxFindDialog(5), nullptr);
 }
 
 TEST(Menu, AppendMenuKeepsItemsAndRefusesWhatItDoesNotSupport) {
@@ -93,9 +106,11 @@ TEST_F(PopupTest, KeysMoveOverTheStringsChooseAndDismiss) {
     UINT_PTR id;
   };
   const std::vector<std::vector<Step>> scripts = {
-      {{VK_DOWN, 0, 0, Result::Stay, 0}, {VK_DOWN, 0, 2, Result::Stay, 0},  // skips the separator
-       {VK_DOWN, 0, 0, Result::Stay, 0},                                     // wraps
-       {VK_UP, 0, 2, Result::Stay, 0}, {VK_RETURN, 0, 2, Result::Choose, 0x10}},
+      {{VK_DOWN, 0, 0, Result::Stay, 0},
+       {VK_DOWN, 0, 2, Result::Stay, 0},  // skips the separator
+       {VK_DOWN, 0, 0, Result::Stay, 0},  // wraps
+       {VK_UP, 0, 2, Result::Stay, 0},
+       {VK_RETURN, 0, 2, Result::Choose, 0x10}},
       {{VK_RETURN, 0, -1, Result::Dismiss, 0}},  // nothing highlighted
       {{VK_DOWN, 0, 0, Result::Stay, 0}, {VK_ESCAPE, 0, 0, Result::Dismiss, 0}},
       {{'A', 'a', -1, Result::Choose, 0x10}},
@@ -177,9 +192,9 @@ std::vector<BYTE> MakeIcon(int w, int h, int bpp = 4) {
   put16(img + 12, 1);
   put16(img + 14, bpp);
   for (int i = 0; i < 16; ++i) {
-    d[img + 40 + 4 * i] = static_cast<BYTE>(i);             // blue
+    d[img + 40 + 4 * i] = static_cast<BYTE>(i);                 // blue
     d[img + 40 + 4 * i + 1] = static_cast<BYTE>(255 - i * 16);  // green
-    d[img + 40 + 4 * i + 2] = static_cast<BYTE>(i * 16);    // red
+    d[img + 40 + 4 * i + 2] = static_cast<BYTE>(i * 16);        // red
   }
   const std::size_t colours = img + 40 + 64, masks = colours + colourStride * h;
   for (int y = 0; y < h; ++y) {

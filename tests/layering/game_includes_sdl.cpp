@@ -1,0 +1,2 @@
+// Must not compile: game/ does not link SDL.
+#include <SDL.h>

@@ -1,0 +1,2 @@
+// Must not compile: the drawing layer sees nothing of the game.
+#include "game/game.h"

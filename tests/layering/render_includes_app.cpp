@@ -1,0 +1,2 @@
+// Must not compile: render/ does not link the program.
+#include "app/game_dlg.h"
