@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/win/app.h"
+#include "platform/win/present.h"
 
 namespace {
 CWinApp* g_app = nullptr;
@@ -43,8 +44,6 @@ bool StartVideo(std::string& error) {
     struct sigaction old {};
     if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) std::signal(sig, SIG_DFL);
   }
-  // Present through the window's own surface: no GL context, no GPU driver.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Closing a window is a system command of that window, not the end of SDL.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -64,6 +63,7 @@ bool StartVideo(std::string& error) {
     SDL_Quit();
     return false;
   }
+  PrepareRendererHints(driver);
   SDL_StopTextInput();
   return true;
 }

@@ -14,8 +14,11 @@
 #include "platform/gdi/resources.h"
 #include "platform/win/app.h"
 #include "platform/win/dialog_units.h"
+#include "platform/win/display.h"
 #include "platform/win/icon.h"
 #include "platform/win/message_queue.h"
+#include "platform/win/present.h"
+#include "platform/win/scale.h"
 #include "platform/win/wnd.h"
 #include "platform/win/x11_wait.h"
 
@@ -37,6 +40,10 @@ struct WindowState {
   HICON smallIcon = nullptr;
   std::unique_ptr<CMenu> sysMenu;
   std::unique_ptr<PopupMenu> popup;
+  Presenter presenter;
+  CWnd* owner = nullptr;
+  bool presentOnEvent = false;  // present once more on the next window event
+  TimePoint placeUntil = 0;     // until then, centre the frame once its size is known
 };
 
 namespace {
@@ -154,12 +161,10 @@ void DrawPopup(CDC& dc, const PopupMenu& menu) {
   }
 }
 
-// Copies the client pixels, with an open menu on top, into the SDL window.
+// Shows the client pixels, with an open menu on top, in the SDL window.
 void Present(WindowState& s) {
   s.drawn = false;
-  if (!s.sdl || s.store.empty()) return;
-  SDL_Surface* surface = SDL_GetWindowSurface(s.sdl);
-  if (!surface) return;
+  if (!s.sdl || s.store.empty() || !s.presenter.IsOpen()) return;
   const COLORREF* src = s.store.data();
   std::vector<COLORREF> composite;
   if (s.popup) {
@@ -168,15 +173,18 @@ void Present(WindowState& s) {
     DrawPopup(dc, *s.popup);
     src = composite.data();
   }
-  const int w = std::min(s.width, surface->w), h = std::min(s.height, surface->h);
-  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-  SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_XBGR8888, src, s.width * 4, surface->format->format,
-                    surface->pixels, surface->pitch);
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  SDL_UpdateWindowSurface(s.sdl);
-  if (Tracing() && !s.presented) std::fprintf(stderr, "drovane-trace first-frame %lld\n", WallMicros());
+  std::string error;
+  if (!s.presenter.Present(src, s.width, error)) return;
+  if (!s.presented) {
+    if (Tracing()) std::fprintf(stderr, "drovane-trace first-frame %lld\n", WallMicros());
+    // A compositor that decorates the window on the client's side (libdecor
+    // on Wayland) draws the frame only for a picture that follows the
+    // window's configuration: show the first one again once it has come.
+    s.presentOnEvent = true;
+  }
   s.presented = true;
 }
+
 
 int VirtualKey(SDL_Keycode sym) {
   switch (sym) {
@@ -255,7 +263,123 @@ class Loop {
   }
   static CWnd* TopModal() { return g_modal.empty() ? nullptr : g_modal.back(); }
 
+  // The main window: the first one without an owner.
+  static CWnd* MainWindow() {
+    for (CWnd* w : g_windows)
+      if (w->m_state && !w->m_state->owner) return w;
+    return nullptr;
+  }
+
+  static int DisplayOf(const WindowState& s) {
+    const int i = SDL_GetWindowDisplayIndex(s.sdl);
+    return i < 0 ? 0 : i;
+  }
+
+  static FrameBorders Borders(const WindowState& s) {
+    FrameBorders b;
+    if (SDL_GetWindowBordersSize(s.sdl, &b.top, &b.left, &b.bottom, &b.right) != 0) b = FrameBorders{};
+    return b;
+  }
+
+  static ScreenRect UsableBounds(int index) {
+    SDL_Rect r{};
+    if (SDL_GetDisplayUsableBounds(index, &r) != 0) return ScreenRect{};
+    return ScreenRect{r.x, r.y, r.w, r.h};
+  }
+
+  // Gives a window the size of its client area at scale k, keeping the
+  // centre where it was (and the frame on the screen).  In fullscreen the
+  // size is the one it returns to.
+  static void Rescale(CWnd* w, int k) {
+    WindowState& s = *w->m_state;
+    int x, y, cw, ch;
+    SDL_GetWindowPosition(s.sdl, &x, &y);
+    SDL_GetWindowSize(s.sdl, &cw, &ch);
+    const bool full = (SDL_GetWindowFlags(s.sdl) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (full) {
+      SDL_SetWindowSize(s.sdl, s.width * k, s.height * k);
+      return;
+    }
+    const FrameBorders b = Borders(s);
+    ScreenRect r{x + cw / 2 - s.width * k / 2, y + ch / 2 - s.height * k / 2, s.width * k,
+                 s.height * k};
+    r = KeepInside(r, b, UsableBounds(DisplayOf(s)));
+    SDL_SetWindowSize(s.sdl, r.w, r.h);
+    SDL_SetWindowPosition(s.sdl, r.x, r.y);
+    s.drawn = true;
+    g_queue.Invalidate(w);
+  }
+
+  // Puts a shown window's frame (now that the window manager has told its
+  // size) where its client area was meant to be centred: on the owner's
+  // frame, or on the usable area of the screen; a frame too large for that
+  // area at this scale takes the largest scale that fits.
+  static void PlaceFrame(CWnd* w) {
+    WindowState& s = *w->m_state;
+    if (SDL_GetWindowFlags(s.sdl) & SDL_WINDOW_FULLSCREEN) return;
+    const FrameBorders b = Borders(s);
+    const ScreenRect area = UsableBounds(DisplayOf(s));
+    int cw, ch;
+    SDL_GetWindowSize(s.sdl, &cw, &ch);
+    const int k = std::max(1, cw / std::max(1, s.width));
+    const int fit = FitScale(k, s.width, s.height, b, area);
+    if (fit != k) {
+      cw = s.width * fit;
+      ch = s.height * fit;
+      SDL_SetWindowSize(s.sdl, cw, ch);
+    }
+    int cx = area.x + area.w / 2, cy = area.y + area.h / 2;
+    if (s.owner && s.owner->m_state) {
+      const WindowState& o = *s.owner->m_state;
+      const FrameBorders ob = Borders(o);
+      int ox, oy, ow, oh;
+      SDL_GetWindowPosition(o.sdl, &ox, &oy);
+      SDL_GetWindowSize(o.sdl, &ow, &oh);
+      if (SDL_GetWindowFlags(o.sdl) & SDL_WINDOW_FULLSCREEN) {
+        cx = ox + ow / 2;
+        cy = oy + oh / 2;
+      } else {
+        cx = ox - ob.left + (ow + ob.left + ob.right) / 2;
+        cy = oy - ob.top + (oh + ob.top + ob.bottom) / 2;
+      }
+    }
+    ScreenRect r = CentredClient(cx, cy, cw, ch, b);
+    r = KeepInside(r, b, area);
+    int x, y;
+    SDL_GetWindowPosition(s.sdl, &x, &y);
+    if (x != r.x || y != r.y) SDL_SetWindowPosition(s.sdl, r.x, r.y);
+  }
+
+  // The display keys act on every window; they reach no window's keys.
+  static void DisplayKeyPressed(DisplayKey key, bool repeat) {
+    CWnd* main = MainWindow();
+    if (!main || repeat) return;
+    WindowState& ms = *main->m_state;
+    if (key == DisplayKey::ToggleFullscreen) {
+      const bool on = !display::Fullscreen();
+      SDL_SetWindowFullscreen(ms.sdl, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+      display::SetFullscreen(on, true);
+      display::Remember();
+      ms.drawn = true;
+      g_queue.Invalidate(main);
+      // The dialogs stay above the main window.
+      for (CWnd* w : g_windows)
+        if (w->m_state && w->m_state->owner) SDL_RaiseWindow(w->m_state->sdl);
+      return;
+    }
+    const auto k = display::ScaleAfterKey(key, ms.width, ms.height, DisplayOf(ms));
+    if (!k) return;
+    display::SetChosenScale(*k, key == DisplayKey::ScaleReset);
+    display::Remember();
+    for (CWnd* w : g_windows)
+      if (w->m_state) Rescale(w, *k);
+  }
+
   static void Translate(const SDL_Event& e) {
+    if (const DisplayKey dk = ClassifyDisplayKey(e); dk != DisplayKey::None) {
+      DisplayKeyPressed(dk, e.key.repeat != 0);
+      return;
+    }
     switch (e.type) {
       case SDL_QUIT: g_quit = true; break;
       case SDL_KEYDOWN:
@@ -287,6 +411,7 @@ class Loop {
         break;
       }
       case SDL_MOUSEMOTION: {
+        display::NoteMouseMotion(MonotonicNow());
         CWnd* w = FindWindow(e.motion.windowID);
         if (w && w->m_state->popup)
           g_queue.PostInput(Message{w, WM_MOUSEMOVE, 0, PointParam(e.motion.x, e.motion.y)});
@@ -296,11 +421,19 @@ class Loop {
         CWnd* w = FindWindow(e.window.windowID);
         if (!w) break;
         WindowState& s = *w->m_state;
+        if (s.presentOnEvent && s.presented) {
+          s.presentOnEvent = false;
+          s.drawn = true;
+        }
         switch (e.window.event) {
           case SDL_WINDOWEVENT_CLOSE:
             g_queue.PostInput(Message{w, WM_SYSCOMMAND, SC_CLOSE, 0});
             break;
           case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            // A window manager may give the window any size (maximised,
+            // fullscreen): the picture shows at the largest whole scale that
+            // fits, centred.
             s.drawn = true;
             g_queue.Invalidate(w);
             break;
@@ -404,6 +537,37 @@ class Loop {
     w->WindowProc(m.message, m.wParam, m.lParam);
   }
 
+  // A window manager tells the frame's size a little after the window shows:
+  // centre the frame once it is known (a window without a frame stays where
+  // it was centred).
+  static void PlacePending() {
+    const TimePoint now = MonotonicNow();
+    for (CWnd* w : g_windows) {
+      WindowState* s = w->m_state.get();
+      if (!s || s->placeUntil == 0) continue;
+      const FrameBorders b = Borders(*s);
+      if (b.top || b.left || b.bottom || b.right) {
+        s->placeUntil = 0;
+        PlaceFrame(w);
+      } else if (now > s->placeUntil) {
+        s->placeUntil = 0;
+      }
+    }
+  }
+
+  static bool AnyWork() {
+    for (CWnd* w : g_windows) {
+      const WindowState* s = w->m_state.get();
+      if (!s) continue;
+      if (s->drawn) return true;
+      if (s->placeUntil) {
+        const FrameBorders b = Borders(*s);
+        if (b.top || b.left || b.bottom || b.right) return true;
+      }
+    }
+    return false;
+  }
+
   static void PresentAll() {
     for (CWnd* w : g_windows)
       if (w->m_state && w->m_state->drawn) Present(*w->m_state);
@@ -412,7 +576,12 @@ class Loop {
   static void Run(CDialog* dlg) {
     SDL_Event e;
     while (!dlg->m_bEnded) {
+      // Placing and presenting talk to the display, which may read events
+      // into its queue: look at them again before sleeping.
+      PlacePending();
+      PresentAll();
       while (SDL_PollEvent(&e)) Translate(e);
+      if (AnyWork()) continue;
       if (g_quit) {
         if (g_modal.front() == dlg) {
           g_quit = false;
@@ -428,7 +597,8 @@ class Loop {
         PresentAll();
         continue;
       }
-      const auto wait = g_queue.WaitTime(now);
+      auto wait = g_queue.WaitTime(now);
+      if (const auto cursor = display::CursorTimeout(now)) wait = wait ? std::min(*wait, *cursor) : *cursor;
       if (X11PrepareWait(dlg->m_state ? dlg->m_state->sdl : nullptr)) {
         X11Wait(wait ? *wait : -1);
         continue;
@@ -490,21 +660,37 @@ bool CWnd::CreateLayerWindow(int width, int height, const char* caption, DWORD s
     error = "the window exists already";
     return false;
   }
+  // The window shows its client area at the display's scale; its client
+  // rectangle stays width x height.
+  display::Start();
+  const bool owned = owner && owner->m_state && owner->m_state->sdl;
+  const int screen = owned ? Loop::DisplayOf(*owner->m_state) : 0;
+  const int k = display::ScaleFor(width, height, screen);
   int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
-  if (owner && owner->m_state && owner->m_state->sdl) {
+  if (owned) {
     int ox, oy, ow, oh;
     SDL_GetWindowPosition(owner->m_state->sdl, &ox, &oy);
     SDL_GetWindowSize(owner->m_state->sdl, &ow, &oh);
-    x = ox + (ow - width) / 2;
-    y = oy + (oh - height) / 2;
+    x = ox + (ow - width * k) / 2;
+    y = oy + (oh - height * k) / 2;
+  } else if (const ScreenRect area = Loop::UsableBounds(screen); area.w > 0) {
+    x = area.x + (area.w - width * k) / 2;
+    y = area.y + (area.h - height * k) / 2;
   }
   const std::string title = GbkToUtf8(caption ? caption : "");
-  SDL_Window* sdl = SDL_CreateWindow(title.c_str(), x, y, width, height, SDL_WINDOW_HIDDEN);
+  SDL_Window* sdl = SDL_CreateWindow(title.c_str(), x, y, width * k, height * k, SDL_WINDOW_HIDDEN);
   if (!sdl) {
     error = SDL_GetError();
     return false;
   }
-  m_state = std::make_unique<WindowState>();
+  // A window that cannot present shows nothing: it does not count as open.
+  auto state = std::make_unique<WindowState>();
+  if (!state->presenter.Open(sdl, width, height, error)) {
+    state.reset();
+    SDL_DestroyWindow(sdl);
+    return false;
+  }
+  m_state = std::move(state);
   m_state->sdl = sdl;
   m_state->sdlId = SDL_GetWindowID(sdl);
   m_state->width = width;
@@ -512,8 +698,8 @@ bool CWnd::CreateLayerWindow(int width, int height, const char* caption, DWORD s
   m_state->style = style;
   m_state->caption = caption ? caption : "";
   m_state->store.assign(static_cast<std::size_t>(width) * height, CLR_3DFACE);
-  if (owner && owner->m_state && owner->m_state->sdl)
-    SDL_SetWindowModalFor(sdl, owner->m_state->sdl);
+  m_state->owner = owned ? owner : nullptr;
+  if (owned) SDL_SetWindowModalFor(sdl, owner->m_state->sdl);
   g_windows.push_back(this);
   return true;
 }
@@ -522,6 +708,7 @@ void CWnd::DestroyLayerWindow() {
   if (!m_state) return;
   g_queue.RemoveWindow(this);
   std::erase(g_windows, this);
+  m_state->presenter.Close();
   if (m_state->sdl) SDL_DestroyWindow(m_state->sdl);
   m_state.reset();
 }
@@ -529,6 +716,11 @@ void CWnd::DestroyLayerWindow() {
 void CWnd::ShowLayerWindow() {
   if (!m_state) return;
   SDL_ShowWindow(m_state->sdl);
+  Loop::PlaceFrame(this);
+  m_state->placeUntil = MonotonicNow() + 1000 * kNanosPerMs;
+  if (!m_state->owner && display::Fullscreen()) {
+    SDL_SetWindowFullscreen(m_state->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
   SDL_RaiseWindow(m_state->sdl);
   m_state->drawn = true;
   g_queue.Invalidate(this);
