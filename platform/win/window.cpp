@@ -376,9 +376,20 @@ class Loop {
   }
 
   static void Translate(const SDL_Event& e) {
+    // The display keys, and the release of each, reach no window.
+    static std::vector<SDL_Keycode> held;
     if (const DisplayKey dk = ClassifyDisplayKey(e); dk != DisplayKey::None) {
+      if (std::find(held.begin(), held.end(), e.key.keysym.sym) == held.end())
+        held.push_back(e.key.keysym.sym);
       DisplayKeyPressed(dk, e.key.repeat != 0);
       return;
+    }
+    if (e.type == SDL_KEYUP) {
+      const auto it = std::find(held.begin(), held.end(), e.key.keysym.sym);
+      if (it != held.end()) {
+        held.erase(it);
+        return;
+      }
     }
     switch (e.type) {
       case SDL_QUIT: g_quit = true; break;
