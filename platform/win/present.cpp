@@ -40,6 +40,8 @@ bool Presenter::Open(SDL_Window* window, int w, int h, std::string& error) {
   const char* hinted = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   const bool software = hinted && std::strcmp(hinted, "software") == 0;
   m_renderer = SDL_CreateRenderer(window, -1, software ? SDL_RENDERER_SOFTWARE : 0);
+  m_software = software;
+  m_clearedW = m_clearedH = -1;
   if (!m_renderer) return fail("no renderer for the window");
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(m_renderer, &info);
@@ -82,8 +84,18 @@ bool Presenter::Present(const COLORREF* pixels, int stride, std::string& error) 
   }
   SDL_ConvertPixels(m_w, m_h, SDL_PIXELFORMAT_XBGR8888, pixels, stride * 4, m_format, dst, pitch);
   SDL_UnlockTexture(m_texture);
-  SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
-  SDL_RenderClear(m_renderer);
+  // The software renderer draws straight into the window's surface, which
+  // keeps its pixels between frames: the black around the picture needs
+  // painting only when the window's size has changed.  Other renderers
+  // start every frame afresh.
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(m_renderer, &ow, &oh);
+  if (!m_software || ow != m_clearedW || oh != m_clearedH) {
+    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(m_renderer);
+    m_clearedW = ow;
+    m_clearedH = oh;
+  }
   if (SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr) != 0) {
     error = std::string("cannot show the window's picture: ") + SDL_GetError();
     return false;

@@ -49,6 +49,9 @@ class Presenter {
   std::uint32_t m_format = 0;  // the texture's pixel format
   int m_w = 0;
   int m_h = 0;
+  bool m_software = false;
+  int m_clearedW = -1;  // the output size when the black was last painted
+  int m_clearedH = -1;
 };
 
 }  // namespace winlayer
