@@ -108,9 +108,10 @@ std::optional<int> ScaleAfterKey(DisplayKey key, int w, int h, int displayIndex)
     case DisplayKey::ScaleDown:
       if (now > kMinScale) next = now - 1;
       break;
-    case DisplayKey::ScaleReset: next = FitScale(g.desktopScale, w, h, FrameBorders{}, area); break;
+    case DisplayKey::ScaleReset: return FitScale(g.desktopScale, w, h, FrameBorders{}, area);
     default: return std::nullopt;
   }
+  if (next == now) return std::nullopt;  // at the end of the range: nothing changes
   return next;
 }
 

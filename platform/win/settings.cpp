@@ -129,7 +129,7 @@ LoadResult LoadSettings(const std::string& path, DisplaySettings& out, std::stri
   out = DisplaySettings{};
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
-    if (errno == ENOENT) return LoadResult::Missing;
+    if (errno == ENOENT || errno == ENOTDIR) return LoadResult::Missing;
     reason = std::strerror(errno);
     return LoadResult::Invalid;
   }

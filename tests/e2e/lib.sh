@@ -128,3 +128,100 @@ MISSILE_COLOURS=800000,FF0000,FF8080,000080,0000FF,8080FF,008000,00FF00,80FF80
 # Colours found only on the ship's sprites.
 SHIP_COLOURS=C0C0C0,FF00FF
 WHITE=FFFFFF
+
+# --- Screens of a given size, a window manager, scaled windows.
+
+# Every test starts with no settings of a player's and no desktop scale.
+export XDG_CONFIG_HOME="$WORK/config"
+unset GDK_SCALE
+
+# start_x_sized WxH: a private X server as start_x starts, with a screen of
+# that size.
+start_x_sized() {
+  : > "$WORK/display"
+  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp -noreset 3>"$WORK/display" \
+    >"$WORK/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  local i
+  for i in $(seq 100); do
+    if grep -q '[0-9]' "$WORK/display" 2>/dev/null; then
+      export DISPLAY=":$(tr -dc 0-9 < "$WORK/display")"
+      return 0
+    fi
+    kill -0 "$XVFB_PID" 2>/dev/null || break
+    sleep 0.05
+  done
+  cat "$WORK/xvfb.log" >&2
+  fail "Xvfb did not start"
+}
+
+# Ends the private X server (and what runs on it, the window manager too).
+stop_x() {
+  if [ -n "$XVFB_PID" ]; then
+    kill -TERM "$XVFB_PID" 2>/dev/null
+    wait "$XVFB_PID" 2>/dev/null
+    XVFB_PID=
+  fi
+}
+
+# Starts openbox on the private server and waits until it manages the screen.
+start_wm() {
+  command -v openbox >/dev/null || fail "openbox is not installed (./check installs it)"
+  openbox --sm-disable >"$WORK/wm.log" 2>&1 &
+  local i
+  for i in $(seq 100); do
+    timeout 2 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.05
+  done
+  cat "$WORK/wm.log" >&2
+  fail "openbox did not start"
+}
+
+# start_game_args ARG...: start_game with these arguments.
+start_game_args() {
+  "$DROVANE" "$@" >"$WORK/game.out" 2>"$WORK/game.err" &
+  GAME_PID=$!
+  GAME_WID=$(find_window Drovane 5) || fail "no window titled Drovane appeared"
+}
+
+# geometry [WINDOW]: "X Y W H" of the client area on the screen.
+geometry() {
+  timeout 5 xwininfo -id "${1:-$GAME_WID}" |
+    awk '/Absolute upper-left X:/{x=$4} /Absolute upper-left Y:/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
+}
+
+# client_size [WINDOW]: "W H".
+client_size() { geometry "$@" | awk '{print $3, $4}'; }
+
+# poll SECONDS COMMAND...: true as soon as COMMAND succeeds, checked every
+# 50 ms; false when it still fails after SECONDS.
+poll() {
+  local limit=$1 i
+  shift
+  for i in $(seq $((limit * 20))); do
+    "$@" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+size_is() { [ "$(client_size "$1")" = "$2" ]; }
+
+# wait_size "W H" [WINDOW]: fails unless the client area becomes W x H
+# within 5 s.
+wait_size() {
+  poll 5 size_is "${2:-$GAME_WID}" "$1" || fail "the window is $(client_size "${2:-$GAME_WID}"), not $1"
+}
+
+# capture_until NAME SECONDS COMMAND...: captures NAME until COMMAND (which
+# reads $WORK/NAME.xwd) succeeds; fails after SECONDS.
+captured_and() {
+  local name=$1
+  shift
+  capture "$name" && "$@"
+}
+capture_until() {
+  local name=$1 limit=$2
+  shift 2
+  poll "$limit" captured_and "$name" "$@"
+}

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Under a window manager (openbox) on 1920 x 1080: the window's frame is
+# centred; F11 fills the screen with the game at 3x (981 x 831, centred, black
+# around it) and the About box shows above it; F11 again and Alt+Enter go
+# back and forth; Esc quits from fullscreen; --fullscreen starts in it.
+. "$(dirname "$0")/lib.sh"
+start_x_sized 1920x1080
+start_wm
+start_game
+wait_size "327 277"
+
+# The frame (title bar and borders, as the manager says) centred on the screen.
+frame_centred() {
+  local ext l r t b x y w h
+  ext=$(timeout 2 xprop -id "$GAME_WID" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ,)
+  [ -n "$ext" ] || return 1
+  read -r l r t b <<<"$ext"
+  read -r x y w h < <(geometry)
+  [ $(( (x - l) * 2 + w + l + r )) -ge 1919 ] && [ $(( (x - l) * 2 + w + l + r )) -le 1921 ] &&
+    [ $(( (y - t) * 2 + h + t + b )) -ge 1079 ] && [ $(( (y - t) * 2 + h + t + b )) -le 1081 ]
+}
+poll 5 frame_centred || fail "the frame is not centred: client at $(geometry), frame extents $(xprop -id "$GAME_WID" _NET_FRAME_EXTENTS)"
+
+focus_game
+capture title1
+key F11
+wait_size "1920 1080"
+[ "$(geometry | cut -d' ' -f1,2)" = "0 0" ] || fail "fullscreen is not at the screen's corner: $(geometry)"
+at3() { [ "$(px scaled "$WORK/title1.xwd" "$WORK/$1.xwd" 3 469 124)" = 0 ]; }
+capture_until full 5 at3 full || fail "fullscreen does not show the 1x title at 3x, centred"
+black=$(px count "$WORK/full.xwd" 0 0 1920 1080 000000)
+inside=$(( $(px count "$WORK/title1.xwd" 0 0 327 277 000000) * 9 ))
+[ "$black" -eq $((1920 * 1080 - 981 * 831 + inside)) ] || fail "not black around the game in fullscreen"
+
+# The About box, from the system menu, above the fullscreen game.
+timeout 5 xdotool mousemove --window "$GAME_WID" 960 540 click 3 || fail "xdotool click failed"
+sleep 0.3
+key a
+about=$(find_window "关于 Drovane" 5) || fail "no About box in fullscreen"
+wait_size "352 82" "$about"
+read -r ax ay aw ah < <(geometry "$about")
+on_top() {
+  timeout 5 xwd -silent -root > "$WORK/root.xwd" || return 1
+  [ "$(px count "$WORK/root.xwd" "$ax" "$ay" $((ax + aw)) $((ay + ah)) C0C0C0)" -ge $((aw * ah / 2)) ]
+}
+poll 5 on_top || fail "the About box is not above the fullscreen game"
+key Escape
+window_gone "关于 Drovane" 5 || fail "Esc did not close the About box"
+
+key F11
+wait_size "327 277"
+poll 5 frame_centred || fail "back from fullscreen, the frame is not centred: $(geometry)"
+key alt+Return
+wait_size "1920 1080"
+key alt+Return
+wait_size "327 277"
+
+key F11
+wait_size "1920 1080"
+key Escape
+wait_exit 2
+[ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE from fullscreen"
+
+# The last choice was fullscreen: a new start comes back in it; --fullscreen
+# does the same on its own.
+start_game
+wait_size "1920 1080"
+key Escape
+wait_exit 2
+rm -f "$XDG_CONFIG_HOME/drovane/drovane.conf"
+start_game_args --fullscreen
+wait_size "1920 1080"
+key Escape
+wait_exit 2
+[ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE"
+echo "ok"
