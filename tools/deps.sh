@@ -37,4 +37,5 @@ ensure_packages() {
 BUILD_PACKAGES=(g++ cmake make pkg-config libfreetype-dev libfontconfig-dev libsdl2-dev
                 libpng-dev fonts-wqy-zenhei)
 # What the tests need on top.
-TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps libx11-dev)
+TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps libx11-dev
+               openbox x11-xserver-utils weston libegl-mesa0 libgl1-mesa-dri)

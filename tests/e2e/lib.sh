@@ -225,3 +225,50 @@ capture_until() {
   shift 2
   poll "$limit" captured_and "$name" "$@"
 }
+
+# --- A Wayland compositor: weston's X11 backend on the private X server.
+
+WESTON_PID=
+WESTON_WID=
+WAYLAND_SOCKET_NAME=
+
+# Starts weston (1024 x 768 output) on the private X server, with its own
+# runtime directory; waits for its socket and its output window.
+start_weston() {
+  command -v weston >/dev/null || fail "weston is not installed (./check installs it)"
+  export XDG_RUNTIME_DIR=$WORK/xdg
+  mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+  WAYLAND_SOCKET_NAME=drovane-e2e-$$
+  weston --backend=x11-backend.so --socket="$WAYLAND_SOCKET_NAME" --width=1024 --height=768 \
+    --idle-time=0 >"$WORK/weston.log" 2>&1 &
+  WESTON_PID=$!
+  local i
+  for i in $(seq 200); do
+    WESTON_WID=$(timeout 2 xwininfo -root -children 2>/dev/null | awk '/"Weston Compositor/{print $1; exit}')
+    [ -S "$XDG_RUNTIME_DIR/$WAYLAND_SOCKET_NAME" ] && [ -n "$WESTON_WID" ] && return 0
+    kill -0 "$WESTON_PID" 2>/dev/null || break
+    sleep 0.05
+  done
+  cat "$WORK/weston.log" >&2
+  fail "weston did not start"
+}
+
+# start_wayland_game ARG...: the game on the compositor, with no X display.
+start_wayland_game() {
+  env -u DISPLAY WAYLAND_DISPLAY="$WAYLAND_SOCKET_NAME" "$DROVANE" "$@" \
+    >"$WORK/game.out" 2>"$WORK/game.err" &
+  GAME_PID=$!
+}
+
+# capture_weston NAME: the compositor's output as $WORK/NAME.xwd.
+capture_weston() {
+  timeout 5 xwd -silent -id "$WESTON_WID" > "$WORK/$1.xwd" || fail "xwd of weston's output failed"
+}
+
+stop_weston() {
+  if [ -n "$WESTON_PID" ]; then
+    kill -TERM "$WESTON_PID" 2>/dev/null
+    wait "$WESTON_PID" 2>/dev/null
+    WESTON_PID=
+  fi
+}

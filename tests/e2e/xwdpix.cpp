@@ -6,7 +6,8 @@
 //                                              of the comma-separated RRGGBB colours
 //   xwdpix centre FILE X0 Y0 X1 Y1 COLOURS   -> "X Y" mean position of those pixels
 //                                              ("none" when there are none)
-//   xwdpix diff FILE1 FILE2                  -> number of pixels that differ
+//   xwdpix diff FILE1 FILE2 [X0 Y0 X1 Y1]    -> number of pixels that differ
+//                                              (in that region)
 //   xwdpix at FILE X Y                       -> RRGGBB of one pixel
 //   xwdpix scaled SMALL BIG K [X Y]          -> pixels of BIG's region at (X, Y)
 //                                              (default 0 0) that differ from
@@ -141,11 +142,17 @@ int main(int argc, char** argv) {
     if (cmd == "count") std::printf("%ld\n", n);
     else if (n == 0) std::printf("none\n");
     else std::printf("%.2f %.2f\n", sx / n, sy / n);
-  } else if (cmd == "diff" && argc == 4) {
+  } else if (cmd == "diff" && (argc == 4 || argc == 8)) {
     const Image a = Load(argv[2]), b = Load(argv[3]);
     if (a.width != b.width || a.height != b.height) Fail("the images differ in size");
+    int x0 = 0, y0 = 0, x1 = a.width, y1 = a.height;
+    if (argc == 8) x0 = Int(argv[4]), y0 = Int(argv[5]), x1 = Int(argv[6]), y1 = Int(argv[7]);
     long n = 0;
-    for (std::size_t i = 0; i < a.rgb.size(); ++i) n += a.rgb[i] != b.rgb[i];
+    for (int y = std::max(0, y0); y < std::min(a.height, y1); ++y)
+      for (int x = std::max(0, x0); x < std::min(a.width, x1); ++x) {
+        const std::size_t i = std::size_t(y) * a.width + x;
+        n += a.rgb[i] != b.rgb[i];
+      }
     std::printf("%ld\n", n);
   } else if (cmd == "at" && argc == 5) {
     const Image img = Load(argv[2]);
@@ -202,7 +209,7 @@ int main(int argc, char** argv) {
   } else {
     std::fprintf(stderr,
                  "usage: xwdpix size FILE | count|centre FILE X0 Y0 X1 Y1 RRGGBB[,..] | "
-                 "diff FILE1 FILE2 | at FILE X Y | scaled SMALL BIG K [X Y] | "
+                 "diff FILE1 FILE2 [X0 Y0 X1 Y1] | at FILE X Y | scaled SMALL BIG K [X Y] | "
                  "bbox FILE X0 Y0 X1 Y1 RRGGBB[,..] | blocks FILE X Y W H K\n");
     return 2;
   }

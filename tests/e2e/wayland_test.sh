@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Under a Wayland compositor (weston, on the private X server) with no X
+# display: the window shows the title screen with its title bar, takes
+# Enter and the arrow keys, and exits 0 on Esc and on SIGTERM; --scale 2
+# paints every pixel as a 2 x 2 block.
+. "$(dirname "$0")/lib.sh"
+start_x_sized 1280x1024
+start_weston
+timeout 5 xdotool windowfocus --sync "$WESTON_WID" || fail "could not focus weston's output"
+sleep 0.5   # weston's panel
+capture_weston empty
+
+# The game's picture: the only pure black box below weston's panel (its
+# top 32 rows).
+GAME_BOX=
+game_box_is() {   # game_box_is NAME W H: the box has that size
+  capture_weston "$1"
+  GAME_BOX=$(px bbox "$WORK/$1.xwd" 0 32 1024 768 000000)
+  [ "$(echo "$GAME_BOX" | cut -d' ' -f3,4)" = "$2 $3" ]
+}
+title_shown() {   # title_shown NAME W H LEAST: the box, with title text in it
+  game_box_is "$1" "$2" "$3" || return 1
+  local x y w h
+  read -r x y w h <<<"$GAME_BOX"
+  [ "$(px count "$WORK/$1.xwd" "$x" "$y" $((x + w)) $((y + h)) text)" -ge "$4" ]
+}
+
+start_wayland_game
+poll 10 title_shown title 327 277 5000 || fail "no title screen on weston (black box: ${GAME_BOX:-none})"
+read -r gx gy _ _ <<<"$GAME_BOX"
+# The title bar that the client draws, above the picture, on the title
+# screen that never repaints by itself.
+title_bar() {
+  capture_weston bar
+  [ "$(px diff "$WORK/empty.xwd" "$WORK/bar.xwd" "$gx" $((gy - 20)) $((gx + 327)) "$gy")" -gt 1000 ]
+}
+poll 5 title_bar || fail "no title bar above the game"
+
+key Return
+running() {
+  capture_weston run
+  [ "$(px count "$WORK/run.xwd" "$gx" "$gy" $((gx + 327)) $((gy + 277)) 800000,FF0000)" -ge 30 ]
+}
+poll 5 running || fail "Enter did not start a game on weston"
+read -r x0 _ < <(px centre "$WORK/run.xwd" "$gx" "$gy" $((gx + 327)) $((gy + 277)) $SHIP_COLOURS)
+[ "$x0" != none ] || fail "no ship on weston"
+keydown Right
+moved_right() {
+  capture_weston right
+  read -r x1 _ < <(px centre "$WORK/right.xwd" "$gx" "$gy" $((gx + 327)) $((gy + 277)) $SHIP_COLOURS)
+  [ "$x1" != none ] && awk -v a="$x0" -v b="$x1" 'BEGIN{exit !(b > a + 5)}'
+}
+poll 5 moved_right || { keyup Right; fail "the ship did not move right on weston"; }
+keyup Right
+key Escape
+wait_exit 5
+[ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE after Esc on weston"
+
+start_wayland_game
+poll 10 title_shown title 327 277 5000 || fail "no title screen on weston, second start"
+kill -TERM "$GAME_PID"
+wait_exit 5
+[ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE after SIGTERM on weston"
+
+start_wayland_game --scale 2
+poll 10 title_shown title2 654 554 20000 || fail "no 654 x 554 title screen at --scale 2 (black box: ${GAME_BOX:-none})"
+read -r x y w h <<<"$GAME_BOX"
+[ "$(px blocks "$WORK/title2.xwd" "$x" "$y" "$w" "$h" 2)" = 0 ] || fail "not every pixel is a 2 x 2 block at --scale 2"
+key Escape
+wait_exit 5
+[ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE at --scale 2"
+stop_weston
+echo "ok"
