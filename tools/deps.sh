@@ -38,4 +38,4 @@ BUILD_PACKAGES=(g++ cmake make pkg-config libfreetype-dev libfontconfig-dev libs
                 libpng-dev fonts-wqy-zenhei)
 # What the tests need on top.
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps libx11-dev
-               openbox x11-xserver-utils weston libegl-mesa0 libgl1-mesa-dri)
+               x11-utils openbox x11-xserver-utils weston libegl-mesa0 libgl1-mesa-dri)

@@ -254,8 +254,13 @@ start_weston() {
 }
 
 # start_wayland_game ARG...: the game on the compositor, with no X display.
+# Under the sanitizers leaks go unchecked here: the Wayland client library,
+# libdecor and Mesa keep allocations to the end, from plugins unloaded
+# before the check (so no suppression can name them).  The X11 runs check
+# the game's own code.
 start_wayland_game() {
-  env -u DISPLAY WAYLAND_DISPLAY="$WAYLAND_SOCKET_NAME" "$DROVANE" "$@" \
+  env -u DISPLAY WAYLAND_DISPLAY="$WAYLAND_SOCKET_NAME" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$DROVANE" "$@" \
     >"$WORK/game.out" 2>"$WORK/game.err" &
   GAME_PID=$!
 }
@@ -268,6 +273,12 @@ capture_weston() {
 stop_weston() {
   if [ -n "$WESTON_PID" ]; then
     kill -TERM "$WESTON_PID" 2>/dev/null
+    local i
+    for i in $(seq 40); do
+      kill -0 "$WESTON_PID" 2>/dev/null || break
+      sleep 0.05
+    done
+    kill -KILL "$WESTON_PID" 2>/dev/null
     wait "$WESTON_PID" 2>/dev/null
     WESTON_PID=
   fi

@@ -4,6 +4,8 @@
 # Enter and the arrow keys, and exits 0 on Esc and on SIGTERM; --scale 2
 # paints every pixel as a 2 x 2 block.
 . "$(dirname "$0")/lib.sh"
+# weston outlives the X server it runs on: end it first.
+trap 'stop_weston; cleanup' EXIT
 start_x_sized 1280x1024
 start_weston
 timeout 5 xdotool windowfocus --sync "$WESTON_WID" || fail "could not focus weston's output"
