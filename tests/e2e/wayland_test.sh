@@ -9,6 +9,9 @@ trap 'stop_weston; cleanup' EXIT
 start_x_sized 1280x1024
 start_weston
 timeout 5 xdotool windowfocus --sync "$WESTON_WID" || fail "could not focus weston's output"
+# The pointer off weston's output, where its black outline would be taken
+# for the game's.
+timeout 5 xdotool mousemove 1270 1010 || fail "xdotool mousemove failed"
 sleep 0.5   # weston's panel
 capture_weston empty
 
