@@ -2,9 +2,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/win/scale.h"
 #include "platform/win/settings.h"
@@ -72,6 +74,21 @@ DisplayKey ClassifyDisplayKey(const SDL_Event& e) {
 }
 
 namespace display {
+
+bool TakeKey(const SDL_Event& e, DisplayKey& key) {
+  static std::vector<SDL_Keycode> held;  // display keys pressed and not yet released
+  key = ClassifyDisplayKey(e);
+  const SDL_Keycode sym = e.key.keysym.sym;
+  if (key != DisplayKey::None) {
+    if (std::find(held.begin(), held.end(), sym) == held.end()) held.push_back(sym);
+    return true;
+  }
+  if (e.type != SDL_KEYUP) return false;
+  const auto it = std::find(held.begin(), held.end(), sym);
+  if (it == held.end()) return false;
+  held.erase(it);
+  return true;
+}
 
 void Start() {
   if (g.started) return;
@@ -145,6 +162,87 @@ void Remember() {
     g.saveWarned = true;
     std::fprintf(stderr, "%s: warning: cannot save the settings: %s\n", g.name.c_str(), reason.c_str());
   }
+}
+
+int DisplayOf(SDL_Window* window) {
+  const int i = window ? SDL_GetWindowDisplayIndex(window) : 0;
+  return i < 0 ? 0 : i;
+}
+
+namespace {
+
+FrameBorders BordersOf(SDL_Window* window) {
+  FrameBorders b;
+  if (SDL_GetWindowBordersSize(window, &b.top, &b.left, &b.bottom, &b.right) != 0) b = FrameBorders{};
+  return b;
+}
+
+bool IsFullscreen(SDL_Window* window) {
+  return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+}  // namespace
+
+bool FrameKnown(SDL_Window* window) {
+  const FrameBorders b = BordersOf(window);
+  return b.top || b.left || b.bottom || b.right;
+}
+
+void InitialPosition(int w, int h, SDL_Window* owner, int& x, int& y) {
+  x = y = SDL_WINDOWPOS_CENTERED;
+  if (owner) {
+    int ox, oy, ow, oh;
+    SDL_GetWindowPosition(owner, &ox, &oy);
+    SDL_GetWindowSize(owner, &ow, &oh);
+    x = ox + (ow - w) / 2;
+    y = oy + (oh - h) / 2;
+  } else if (const ScreenRect area = UsableArea(0); area.w > 0) {
+    x = area.x + (area.w - w) / 2;
+    y = area.y + (area.h - h) / 2;
+  }
+}
+
+void Rescale(SDL_Window* window, int lw, int lh, int k) {
+  if (IsFullscreen(window)) {
+    SDL_SetWindowSize(window, lw * k, lh * k);
+    return;
+  }
+  int x, y, cw, ch;
+  SDL_GetWindowPosition(window, &x, &y);
+  SDL_GetWindowSize(window, &cw, &ch);
+  ScreenRect r{x + cw / 2 - lw * k / 2, y + ch / 2 - lh * k / 2, lw * k, lh * k};
+  r = KeepInside(r, BordersOf(window), UsableArea(DisplayOf(window)));
+  SDL_SetWindowSize(window, r.w, r.h);
+  SDL_SetWindowPosition(window, r.x, r.y);
+}
+
+void PlaceFrame(SDL_Window* window, int lw, int lh, SDL_Window* owner) {
+  if (IsFullscreen(window)) return;
+  const FrameBorders b = BordersOf(window);
+  const ScreenRect area = UsableArea(DisplayOf(window));
+  int cw, ch;
+  SDL_GetWindowSize(window, &cw, &ch);
+  const int k = std::max(1, cw / std::max(1, lw));
+  const int fit = FitScale(k, lw, lh, b, area);
+  if (fit != k) {
+    cw = lw * fit;
+    ch = lh * fit;
+    SDL_SetWindowSize(window, cw, ch);
+  }
+  int cx = area.x + area.w / 2, cy = area.y + area.h / 2;
+  if (owner) {
+    int ox, oy, ow, oh;
+    SDL_GetWindowPosition(owner, &ox, &oy);
+    SDL_GetWindowSize(owner, &ow, &oh);
+    // The centre of the owner's frame (a fullscreen window has none).
+    const FrameBorders ob = IsFullscreen(owner) ? FrameBorders{} : BordersOf(owner);
+    cx = ox - ob.left + (ow + ob.left + ob.right) / 2;
+    cy = oy - ob.top + (oh + ob.top + ob.bottom) / 2;
+  }
+  const ScreenRect r = KeepInside(CentredClient(cx, cy, cw, ch, b), b, area);
+  int x, y;
+  SDL_GetWindowPosition(window, &x, &y);
+  if (x != r.x || y != r.y) SDL_SetWindowPosition(window, r.x, r.y);
 }
 
 void NoteMouseMotion(std::int64_t nowNs) {

@@ -31,6 +31,9 @@ DisplayKey ClassifyDisplayKey(const SDL_Event& e);
 
 // Called by the window code.
 namespace display {
+// True when a key event belongs to the display: the press of a display key
+// (`key` tells which) or the release of one.
+bool TakeKey(const SDL_Event& e, DisplayKey& key);
 // Reads the desktop's scale and the settings file once, after SDL's video
 // has started.
 void Start();
@@ -45,6 +48,20 @@ bool Fullscreen();
 void SetFullscreen(bool on, bool remember);
 // Writes the settings file when the player changed something.
 void Remember();
+
+// Where windows go.  Sizes and positions are of client areas, in screen
+// pixels; lw x lh is a window's client size before scaling.
+int DisplayOf(SDL_Window* window);
+// True once the window manager has told the size of the window's frame.
+bool FrameKnown(SDL_Window* window);
+// Where a new w x h window goes: centred over its owner, or on the screen.
+void InitialPosition(int w, int h, SDL_Window* owner, int& x, int& y);
+// Gives the window its size at scale k around its centre, its frame kept on
+// the screen; in fullscreen, the size it returns to.
+void Rescale(SDL_Window* window, int lw, int lh, int k);
+// Centres a shown window's frame over its owner's frame, or on the screen's
+// usable area, at the largest scale up to its own that fits with the frame.
+void PlaceFrame(SDL_Window* window, int lw, int lh, SDL_Window* owner);
 
 // The mouse cursor in fullscreen: shown on motion, hidden 2 s after.
 void NoteMouseMotion(std::int64_t nowNs);

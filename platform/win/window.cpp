@@ -18,7 +18,6 @@
 #include "platform/win/icon.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/present.h"
-#include "platform/win/scale.h"
 #include "platform/win/wnd.h"
 #include "platform/win/x11_wait.h"
 
@@ -185,7 +184,6 @@ void Present(WindowState& s) {
   s.presented = true;
 }
 
-
 int VirtualKey(SDL_Keycode sym) {
   switch (sym) {
     case SDLK_RETURN:
@@ -270,86 +268,6 @@ class Loop {
     return nullptr;
   }
 
-  static int DisplayOf(const WindowState& s) {
-    const int i = SDL_GetWindowDisplayIndex(s.sdl);
-    return i < 0 ? 0 : i;
-  }
-
-  static FrameBorders Borders(const WindowState& s) {
-    FrameBorders b;
-    if (SDL_GetWindowBordersSize(s.sdl, &b.top, &b.left, &b.bottom, &b.right) != 0) b = FrameBorders{};
-    return b;
-  }
-
-  static ScreenRect UsableBounds(int index) {
-    SDL_Rect r{};
-    if (SDL_GetDisplayUsableBounds(index, &r) != 0) return ScreenRect{};
-    return ScreenRect{r.x, r.y, r.w, r.h};
-  }
-
-  // Gives a window the size of its client area at scale k, keeping the
-  // centre where it was (and the frame on the screen).  In fullscreen the
-  // size is the one it returns to.
-  static void Rescale(CWnd* w, int k) {
-    WindowState& s = *w->m_state;
-    int x, y, cw, ch;
-    SDL_GetWindowPosition(s.sdl, &x, &y);
-    SDL_GetWindowSize(s.sdl, &cw, &ch);
-    const bool full = (SDL_GetWindowFlags(s.sdl) & SDL_WINDOW_FULLSCREEN) != 0;
-    if (full) {
-      SDL_SetWindowSize(s.sdl, s.width * k, s.height * k);
-      return;
-    }
-    const FrameBorders b = Borders(s);
-    ScreenRect r{x + cw / 2 - s.width * k / 2, y + ch / 2 - s.height * k / 2, s.width * k,
-                 s.height * k};
-    r = KeepInside(r, b, UsableBounds(DisplayOf(s)));
-    SDL_SetWindowSize(s.sdl, r.w, r.h);
-    SDL_SetWindowPosition(s.sdl, r.x, r.y);
-    s.drawn = true;
-    g_queue.Invalidate(w);
-  }
-
-  // Puts a shown window's frame (now that the window manager has told its
-  // size) where its client area was meant to be centred: on the owner's
-  // frame, or on the usable area of the screen; a frame too large for that
-  // area at this scale takes the largest scale that fits.
-  static void PlaceFrame(CWnd* w) {
-    WindowState& s = *w->m_state;
-    if (SDL_GetWindowFlags(s.sdl) & SDL_WINDOW_FULLSCREEN) return;
-    const FrameBorders b = Borders(s);
-    const ScreenRect area = UsableBounds(DisplayOf(s));
-    int cw, ch;
-    SDL_GetWindowSize(s.sdl, &cw, &ch);
-    const int k = std::max(1, cw / std::max(1, s.width));
-    const int fit = FitScale(k, s.width, s.height, b, area);
-    if (fit != k) {
-      cw = s.width * fit;
-      ch = s.height * fit;
-      SDL_SetWindowSize(s.sdl, cw, ch);
-    }
-    int cx = area.x + area.w / 2, cy = area.y + area.h / 2;
-    if (s.owner && s.owner->m_state) {
-      const WindowState& o = *s.owner->m_state;
-      const FrameBorders ob = Borders(o);
-      int ox, oy, ow, oh;
-      SDL_GetWindowPosition(o.sdl, &ox, &oy);
-      SDL_GetWindowSize(o.sdl, &ow, &oh);
-      if (SDL_GetWindowFlags(o.sdl) & SDL_WINDOW_FULLSCREEN) {
-        cx = ox + ow / 2;
-        cy = oy + oh / 2;
-      } else {
-        cx = ox - ob.left + (ow + ob.left + ob.right) / 2;
-        cy = oy - ob.top + (oh + ob.top + ob.bottom) / 2;
-      }
-    }
-    ScreenRect r = CentredClient(cx, cy, cw, ch, b);
-    r = KeepInside(r, b, area);
-    int x, y;
-    SDL_GetWindowPosition(s.sdl, &x, &y);
-    if (x != r.x || y != r.y) SDL_SetWindowPosition(s.sdl, r.x, r.y);
-  }
-
   // The display keys act on every window; they reach no window's keys.
   static void DisplayKeyPressed(DisplayKey key, bool repeat) {
     CWnd* main = MainWindow();
@@ -367,29 +285,24 @@ class Loop {
         if (w->m_state && w->m_state->owner) SDL_RaiseWindow(w->m_state->sdl);
       return;
     }
-    const auto k = display::ScaleAfterKey(key, ms.width, ms.height, DisplayOf(ms));
+    const auto k = display::ScaleAfterKey(key, ms.width, ms.height, display::DisplayOf(ms.sdl));
     if (!k) return;
     display::SetChosenScale(*k, key == DisplayKey::ScaleReset);
     display::Remember();
-    for (CWnd* w : g_windows)
-      if (w->m_state) Rescale(w, *k);
+    for (CWnd* w : g_windows) {
+      if (!w->m_state) continue;
+      display::Rescale(w->m_state->sdl, w->m_state->width, w->m_state->height, *k);
+      w->m_state->drawn = true;
+      g_queue.Invalidate(w);
+    }
   }
 
   static void Translate(const SDL_Event& e) {
     // The display keys, and the release of each, reach no window.
-    static std::vector<SDL_Keycode> held;
-    if (const DisplayKey dk = ClassifyDisplayKey(e); dk != DisplayKey::None) {
-      if (std::find(held.begin(), held.end(), e.key.keysym.sym) == held.end())
-        held.push_back(e.key.keysym.sym);
-      DisplayKeyPressed(dk, e.key.repeat != 0);
+    DisplayKey dk = DisplayKey::None;
+    if (display::TakeKey(e, dk)) {
+      if (dk != DisplayKey::None) DisplayKeyPressed(dk, e.key.repeat != 0);
       return;
-    }
-    if (e.type == SDL_KEYUP) {
-      const auto it = std::find(held.begin(), held.end(), e.key.keysym.sym);
-      if (it != held.end()) {
-        held.erase(it);
-        return;
-      }
     }
     switch (e.type) {
       case SDL_QUIT: g_quit = true; break;
@@ -551,13 +464,18 @@ class Loop {
   // A window manager tells the frame's size a little after the window shows:
   // centre the frame once it is known (a window without a frame stays where
   // it was centred).
+  static void PlaceFrame(CWnd* w) {
+    const WindowState& s = *w->m_state;
+    display::PlaceFrame(s.sdl, s.width, s.height,
+                        s.owner && s.owner->m_state ? s.owner->m_state->sdl : nullptr);
+  }
+
   static void PlacePending() {
     const TimePoint now = MonotonicNow();
     for (CWnd* w : g_windows) {
       WindowState* s = w->m_state.get();
       if (!s || s->placeUntil == 0) continue;
-      const FrameBorders b = Borders(*s);
-      if (b.top || b.left || b.bottom || b.right) {
+      if (display::FrameKnown(s->sdl)) {
         s->placeUntil = 0;
         PlaceFrame(w);
       } else if (now > s->placeUntil) {
@@ -571,10 +489,7 @@ class Loop {
       const WindowState* s = w->m_state.get();
       if (!s) continue;
       if (s->drawn) return true;
-      if (s->placeUntil) {
-        const FrameBorders b = Borders(*s);
-        if (b.top || b.left || b.bottom || b.right) return true;
-      }
+      if (s->placeUntil && display::FrameKnown(s->sdl)) return true;
     }
     return false;
   }
@@ -675,19 +590,10 @@ bool CWnd::CreateLayerWindow(int width, int height, const char* caption, DWORD s
   // rectangle stays width x height.
   display::Start();
   const bool owned = owner && owner->m_state && owner->m_state->sdl;
-  const int screen = owned ? Loop::DisplayOf(*owner->m_state) : 0;
-  const int k = display::ScaleFor(width, height, screen);
-  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
-  if (owned) {
-    int ox, oy, ow, oh;
-    SDL_GetWindowPosition(owner->m_state->sdl, &ox, &oy);
-    SDL_GetWindowSize(owner->m_state->sdl, &ow, &oh);
-    x = ox + (ow - width * k) / 2;
-    y = oy + (oh - height * k) / 2;
-  } else if (const ScreenRect area = Loop::UsableBounds(screen); area.w > 0) {
-    x = area.x + (area.w - width * k) / 2;
-    y = area.y + (area.h - height * k) / 2;
-  }
+  SDL_Window* ownerSdl = owned ? owner->m_state->sdl : nullptr;
+  const int k = display::ScaleFor(width, height, ownerSdl ? display::DisplayOf(ownerSdl) : 0);
+  int x, y;
+  display::InitialPosition(width * k, height * k, ownerSdl, x, y);
   const std::string title = GbkToUtf8(caption ? caption : "");
   SDL_Window* sdl = SDL_CreateWindow(title.c_str(), x, y, width * k, height * k, SDL_WINDOW_HIDDEN);
   if (!sdl) {
@@ -710,7 +616,7 @@ bool CWnd::CreateLayerWindow(int width, int height, const char* caption, DWORD s
   m_state->caption = caption ? caption : "";
   m_state->store.assign(static_cast<std::size_t>(width) * height, CLR_3DFACE);
   m_state->owner = owned ? owner : nullptr;
-  if (owned) SDL_SetWindowModalFor(sdl, owner->m_state->sdl);
+  if (owned) SDL_SetWindowModalFor(sdl, ownerSdl);
   g_windows.push_back(this);
   return true;
 }
