@@ -41,21 +41,19 @@ title_bar() {
 }
 poll 5 title_bar || fail "no title bar above the game"
 
-key Return
-running() {
-  capture_weston run
-  [ "$(px count "$WORK/run.xwd" "$gx" "$gy" $((gx + 327)) $((gy + 277)) 800000,FF0000)" -ge 30 ]
-}
-poll 5 running || fail "Enter did not start a game on weston"
-read -r x0 _ < <(px centre "$WORK/run.xwd" "$gx" "$gy" $((gx + 327)) $((gy + 277)) $SHIP_COLOURS)
-[ "$x0" != none ] || fail "no ship on weston"
+# Right held from the start: the ship, which starts with its corner at the
+# Arena's centre (163, 138), flies right at once (and is at the edge before
+# a missile can reach it, however slowly the captures come).
 keydown Right
+key Return
+X1=none
 moved_right() {
   capture_weston right
-  read -r x1 _ < <(px centre "$WORK/right.xwd" "$gx" "$gy" $((gx + 327)) $((gy + 277)) $SHIP_COLOURS)
-  [ "$x1" != none ] && awk -v a="$x0" -v b="$x1" 'BEGIN{exit !(b > a + 5)}'
+  [ "$(px count "$WORK/right.xwd" "$gx" "$gy" $((gx + 327)) $((gy + 277)) 800000,FF0000)" -ge 30 ] || return 1
+  read -r X1 _ < <(px centre "$WORK/right.xwd" "$gx" "$gy" $((gx + 327)) $((gy + 277)) $SHIP_COLOURS)
+  [ "$X1" != none ] && awk -v x="$X1" -v g="$gx" 'BEGIN{exit !(x - g > 185)}'
 }
-poll 5 moved_right || { keyup Right; fail "the ship did not move right on weston"; }
+poll 5 moved_right || { keyup Right; fail "no game with the ship flying right on weston (ship at x $X1, box at $gx)"; }
 keyup Right
 key Escape
 wait_exit 5

@@ -210,3 +210,28 @@ TEST_F(PresentTest, ScaleKeysResizeTheWindowNotItsClientAreaAndReachNoDialog) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PresentTest, InFullscreenThePointerHidesAfterTwoSecondsWithoutMotion) {
+  ConfigureDisplay(DisplayOptions{}, "present_test");
+  constexpr std::int64_t s = 1'000'000'000;
+  EXPECT_EQ(display::CursorTimeout(10 * s), std::nullopt);  // in a window: never hidden
+  display::SetFullscreen(true, false);
+  EXPECT_EQ(display::CursorTimeout(10 * s), 2 * s);
+  display::NoteMouseMotion(11 * s);
+  EXPECT_EQ(display::CursorTimeout(12 * s), s);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+  EXPECT_EQ(display::CursorTimeout(13 * s), std::nullopt);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+  display::NoteMouseMotion(14 * s);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+  EXPECT_EQ(display::CursorTimeout(15 * s), s);
+  EXPECT_EQ(display::CursorTimeout(17 * s), std::nullopt);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+  display::SetFullscreen(false, false);  // back in a window: shown again
+  EXPECT_EQ(display::CursorTimeout(18 * s), std::nullopt);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+}
+
+}  // namespace
