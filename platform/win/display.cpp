@@ -31,11 +31,12 @@ struct State {
   bool fullscreen = false;
   std::int64_t lastMotion = 0;
   bool cursorHidden = false;
+  bool noWindowManager = false;  // an X display that no window manager manages
 } g;
 
-// The X resource database of the display (at the end: Xlib's macros would
-// clash with the names above).
-std::string XResources();
+// The X resource database of the display, and whether a window manager
+// runs on it (at the end: Xlib's macros would clash with the names above).
+std::string XResources(bool& windowManager);
 
 ScreenRect UsableArea(int index) {
   if (index < 0) index = 0;
@@ -94,7 +95,10 @@ void Start() {
   if (g.started) return;
   g.started = true;
   if (!g.configured) return;
-  g.desktopScale = DesktopScale(std::getenv("GDK_SCALE"), XResources());
+  bool windowManager = true;
+  const std::string resources = XResources(windowManager);
+  g.noWindowManager = !windowManager;
+  g.desktopScale = DesktopScale(std::getenv("GDK_SCALE"), resources);
   g.path = SettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
   std::string reason;
   if (!g.path.empty() && LoadSettings(g.path, g.saved, reason) == LoadResult::Invalid) {
@@ -177,8 +181,13 @@ FrameBorders BordersOf(SDL_Window* window) {
   return b;
 }
 
+// Fullscreen without a window manager: nobody answers SDL's request, so
+// the window itself covers the screen, and goes back to this rectangle.
+SDL_Window* g_coveringWindow = nullptr;
+SDL_Rect g_windowedRect{};
+
 bool IsFullscreen(SDL_Window* window) {
-  return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+  return window == g_coveringWindow || (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
 }  // namespace
@@ -202,7 +211,41 @@ void InitialPosition(int w, int h, SDL_Window* owner, int& x, int& y) {
   }
 }
 
+void SetWindowFullscreen(SDL_Window* window, bool on) {
+  if (!g.noWindowManager) {
+    SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    return;
+  }
+  if (on == (window == g_coveringWindow)) return;
+  if (on) {
+    SDL_Rect screen{};
+    if (SDL_GetDisplayBounds(DisplayOf(window), &screen) != 0) return;
+    SDL_GetWindowPosition(window, &g_windowedRect.x, &g_windowedRect.y);
+    SDL_GetWindowSize(window, &g_windowedRect.w, &g_windowedRect.h);
+    g_coveringWindow = window;
+    SDL_SetWindowSize(window, screen.w, screen.h);
+    SDL_SetWindowPosition(window, screen.x, screen.y);
+    SDL_RaiseWindow(window);
+  } else {
+    g_coveringWindow = nullptr;
+    SDL_SetWindowSize(window, g_windowedRect.w, g_windowedRect.h);
+    SDL_SetWindowPosition(window, g_windowedRect.x, g_windowedRect.y);
+  }
+}
+
+void ForgetWindow(SDL_Window* window) {
+  if (window == g_coveringWindow) g_coveringWindow = nullptr;
+}
+
 void Rescale(SDL_Window* window, int lw, int lh, int k) {
+  if (window == g_coveringWindow) {
+    // The size it returns to, around the same centre.
+    g_windowedRect.x += g_windowedRect.w / 2 - lw * k / 2;
+    g_windowedRect.y += g_windowedRect.h / 2 - lh * k / 2;
+    g_windowedRect.w = lw * k;
+    g_windowedRect.h = lh * k;
+    return;
+  }
   if (IsFullscreen(window)) {
     SDL_SetWindowSize(window, lw * k, lh * k);
     return;
@@ -276,18 +319,32 @@ std::optional<std::int64_t> CursorTimeout(std::int64_t nowNs) {
 }  // namespace winlayer
 
 // Xlib last: its macros (None, Bool, ...) would clash with the names above.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 namespace winlayer {
 namespace {
 // The text xrdb -query prints, as the root window holds it; empty off X11.
-std::string XResources() {
+// A window manager that follows the desktop conventions names its check
+// window on the root window.
+std::string XResources(bool& windowManager) {
+  windowManager = true;
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driver || std::strcmp(driver, "x11") != 0) return {};
   Display* d = XOpenDisplay(nullptr);
   if (!d) return {};
   std::string text;
   if (const char* s = XResourceManagerString(d)) text = s;
+  const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  windowManager = check != None &&
+                  XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type,
+                                     &format, &items, &after, &data) == Success &&
+                  type == XA_WINDOW && items == 1;
+  if (data) XFree(data);
   XCloseDisplay(d);
   return text;
 }

@@ -59,6 +59,12 @@ void InitialPosition(int w, int h, SDL_Window* owner, int& x, int& y);
 // Gives the window its size at scale k around its centre, its frame kept on
 // the screen; in fullscreen, the size it returns to.
 void Rescale(SDL_Window* window, int lw, int lh, int k);
+// Fullscreen on or off: SDL's desktop fullscreen, or where no window
+// manager would grant it, the window's own size and place made the
+// screen's (and given back after).
+void SetWindowFullscreen(SDL_Window* window, bool on);
+// The window goes away.
+void ForgetWindow(SDL_Window* window);
 // Centres a shown window's frame over its owner's frame, or on the screen's
 // usable area, at the largest scale up to its own that fits with the frame.
 void PlaceFrame(SDL_Window* window, int lw, int lh, SDL_Window* owner);

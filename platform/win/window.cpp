@@ -275,7 +275,7 @@ class Loop {
     WindowState& ms = *main->m_state;
     if (key == DisplayKey::ToggleFullscreen) {
       const bool on = !display::Fullscreen();
-      SDL_SetWindowFullscreen(ms.sdl, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+      display::SetWindowFullscreen(ms.sdl, on);
       display::SetFullscreen(on, true);
       display::Remember();
       ms.drawn = true;
@@ -626,6 +626,7 @@ void CWnd::DestroyLayerWindow() {
   g_queue.RemoveWindow(this);
   std::erase(g_windows, this);
   m_state->presenter.Close();
+  display::ForgetWindow(m_state->sdl);
   if (m_state->sdl) SDL_DestroyWindow(m_state->sdl);
   m_state.reset();
 }
@@ -636,7 +637,7 @@ void CWnd::ShowLayerWindow() {
   Loop::PlaceFrame(this);
   m_state->placeUntil = MonotonicNow() + 1000 * kNanosPerMs;
   if (!m_state->owner && display::Fullscreen()) {
-    SDL_SetWindowFullscreen(m_state->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    display::SetWindowFullscreen(m_state->sdl, true);
   }
   SDL_RaiseWindow(m_state->sdl);
   m_state->drawn = true;

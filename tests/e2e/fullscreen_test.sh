@@ -1,10 +1,29 @@
 #!/usr/bin/env bash
-# Under a window manager (openbox) on 1920 x 1080: the window's frame is
-# centred; F11 fills the screen with the game at 3x (981 x 831, centred, black
+# Fullscreen on 1920 x 1080 with no window manager, then under one (openbox)
+# where the window's frame is centred; F11 fills the screen with the game at 3x (981 x 831, centred, black
 # around it) and the About box shows above it; F11 again and Alt+Enter go
 # back and forth; Esc quits from fullscreen; --fullscreen starts in it.
 . "$(dirname "$0")/lib.sh"
 start_x_sized 1920x1080
+at3() { [ "$(px scaled "$WORK/title1.xwd" "$WORK/$1.xwd" 3 469 124)" = 0 ]; }
+
+# With no window manager to grant it, the window covers the screen itself.
+start_game
+wait_size "327 277"
+before=$(geometry)
+focus_game
+capture title1
+key F11
+wait_size "1920 1080"
+[ "$(geometry | cut -d' ' -f1,2)" = "0 0" ] || fail "no window manager: fullscreen is at $(geometry)"
+capture_until full 5 at3 full || fail "no window manager: fullscreen does not show the title at 3x, centred"
+key F11
+wait_size "327 277"
+[ "$(geometry)" = "$before" ] || fail "no window manager: back from fullscreen at $(geometry), not $before"
+key Escape
+wait_exit 2
+[ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE"
+
 start_wm
 start_game
 wait_size "327 277"
@@ -26,7 +45,6 @@ capture title1
 key F11
 wait_size "1920 1080"
 [ "$(geometry | cut -d' ' -f1,2)" = "0 0" ] || fail "fullscreen is not at the screen's corner: $(geometry)"
-at3() { [ "$(px scaled "$WORK/title1.xwd" "$WORK/$1.xwd" 3 469 124)" = 0 ]; }
 capture_until full 5 at3 full || fail "fullscreen does not show the 1x title at 3x, centred"
 black=$(px count "$WORK/full.xwd" 0 0 1920 1080 000000)
 inside=$(( $(px count "$WORK/title1.xwd" 0 0 327 277 000000) * 9 ))

@@ -2,7 +2,8 @@
 # Under a Wayland compositor (weston, on the private X server) with no X
 # display: the window shows the title screen with its title bar, takes
 # Enter and the arrow keys, and exits 0 on Esc and on SIGTERM; --scale 2
-# paints every pixel as a 2 x 2 block.
+# paints every pixel as a 2 x 2 block; without GL it cannot show a window
+# and says so.
 . "$(dirname "$0")/lib.sh"
 # weston outlives the X server it runs on: end it first.
 trap 'stop_weston; cleanup' EXIT
@@ -72,5 +73,13 @@ read -r x y w h <<<"$GAME_BOX"
 key Escape
 wait_exit 5
 [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE at --scale 2"
+
+# No GL for the compositor's windows (no EGL driver found): the window
+# cannot show anything, which is no window at all.
+__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json start_wayland_game
+wait_exit 10
+[ "$EXIT_CODE" -eq 1 ] || fail "exit code $EXIT_CODE without EGL, not 1"
+[ "$(grep -c . "$WORK/game.err")" -eq 1 ] && grep -q '^drovane: cannot open a window: ..*' "$WORK/game.err" ||
+  fail "not the one error line without EGL"
 stop_weston
 echo "ok"
