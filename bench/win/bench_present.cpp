@@ -1,10 +1,12 @@
 // Presenting one finished 327 x 277 frame, from the back buffer's pixels to
-// the screen's buffer, by the two ways a window can present:
-//   Renderer/k  the layer's way: the software SDL_Renderer, a streaming
-//               texture, the logical size and whole-number scale k;
-//   Surface/k   the window's own surface: SDL_ConvertPixels at 1x, a
-//               nearest-neighbour blit of our own at k > 1, then
-//               SDL_UpdateWindowSurface.
+// the screen's buffer, at whole-number scale k:
+//   Presenter/k     the layer's way (winlayer::Presenter on SDL's software
+//                   renderer: the blocks written into the window's surface);
+//   RenderCopy/k    SDL's software renderer on its own: a streaming texture,
+//                   the logical size, SDL_RenderCopy;
+//   Surface/k       the window's own surface without a renderer:
+//                   SDL_ConvertPixels at 1x, a nearest-neighbour blit of our
+//                   own at k > 1, then SDL_UpdateWindowSurface.
 // SDL's dummy driver unless SDL_VIDEODRIVER says otherwise (x11 under a
 // running X server includes sending the picture to it).
 #include <SDL.h>
@@ -43,7 +45,7 @@ std::vector<COLORREF> Frame() {
   return px;
 }
 
-void Renderer(benchmark::State& state) {
+void Presenter(benchmark::State& state) {
   const int k = static_cast<int>(state.range(0));
   if (!StartSdl()) return state.SkipWithError("no video");
   SDL_Window* win = SDL_CreateWindow("bench", 0, 0, kW * k, kH * k, SDL_WINDOW_HIDDEN);
@@ -56,6 +58,35 @@ void Renderer(benchmark::State& state) {
       if (!p.Present(frame.data(), kW, error)) return state.SkipWithError(error.c_str());
     }
   }
+  SDL_DestroyWindow(win);
+}
+
+void RenderCopy(benchmark::State& state) {
+  const int k = static_cast<int>(state.range(0));
+  if (!StartSdl()) return state.SkipWithError("no video");
+  SDL_Window* win = SDL_CreateWindow("bench", 0, 0, kW * k, kH * k, SDL_WINDOW_HIDDEN);
+  SDL_Renderer* r = win ? SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+  SDL_Surface* surface = win ? SDL_GetWindowSurface(win) : nullptr;
+  SDL_Texture* t = r && surface ? SDL_CreateTexture(r, surface->format->format,
+                                                    SDL_TEXTUREACCESS_STREAMING, kW, kH)
+                                : nullptr;
+  if (!t) return state.SkipWithError("no software renderer");
+  SDL_RenderSetLogicalSize(r, kW, kH);
+  SDL_RenderSetIntegerScale(r, SDL_TRUE);
+  const std::vector<COLORREF> frame = Frame();
+  for (auto _ : state) {
+    void* dst = nullptr;
+    int pitch = 0;
+    SDL_LockTexture(t, nullptr, &dst, &pitch);
+    SDL_ConvertPixels(kW, kH, SDL_PIXELFORMAT_XBGR8888, frame.data(), kW * 4,
+                      surface->format->format, dst, pitch);
+    SDL_UnlockTexture(t);
+    SDL_RenderClear(r);
+    SDL_RenderCopy(r, t, nullptr, nullptr);
+    SDL_RenderPresent(r);
+  }
+  SDL_DestroyTexture(t);
+  SDL_DestroyRenderer(r);
   SDL_DestroyWindow(win);
 }
 
@@ -97,6 +128,7 @@ void Surface(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(Renderer)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Presenter)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RenderCopy)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Surface)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

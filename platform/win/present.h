@@ -1,13 +1,16 @@
 // Presenting a window's picture: the client pixels (0x00BBGGRR, the layer's
-// own format) go through an SDL_Renderer into one streaming texture of the
-// window's logical size, shown at the largest whole multiple that fits the
-// window, centred on black, sampled nearest-neighbour (every logical pixel
-// becomes a k x k block of its colour).  SDL then maps mouse positions in
-// the window back to logical ones.
+// own format) are shown at the largest whole multiple that fits the window,
+// centred on black, every logical pixel a k x k block of its colour.  The
+// window has an SDL_Renderer with the picture's logical size and whole-number
+// scaling, so SDL maps mouse positions in the window back to logical ones.
+// Through SDL's software renderer (X11) the blocks are written straight into
+// the window's surface; through any other renderer the picture goes into one
+// streaming texture, sampled nearest-neighbour.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/gdi/windef.h"
 
@@ -44,14 +47,23 @@ class Presenter {
   int CurrentScale() const;
 
  private:
+  bool PresentToSurface(const COLORREF* pixels, int stride, std::string& error);
+
+  SDL_Window* m_window = nullptr;
   SDL_Renderer* m_renderer = nullptr;
   SDL_Texture* m_texture = nullptr;
   std::uint32_t m_format = 0;  // the texture's pixel format
   int m_w = 0;
   int m_h = 0;
   bool m_software = false;
-  int m_clearedW = -1;  // the output size when the black was last painted
+  // The software path: the picture in the surface's format, the surface
+  // whose black was last painted (a new or resized one needs it again), and
+  // the scale last shown.
+  std::vector<std::uint32_t> m_converted;
+  const void* m_clearedSurface = nullptr;
+  int m_clearedW = -1;
   int m_clearedH = -1;
+  int m_scale = 1;
 };
 
 }  // namespace winlayer

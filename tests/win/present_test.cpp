@@ -76,8 +76,18 @@ TEST_F(PresentTest, EachScaleShowsEveryPixelAsAWholeBlockCentredOnBlack) {
       ASSERT_TRUE(p.Open(win, W, H, error)) << error;
       ASSERT_TRUE(p.Present(picture.data(), W, error)) << error;
       EXPECT_EQ(p.CurrentScale(), c.k);
-      const std::vector<COLORREF> got = ReadBack(p.Renderer(), c.ww, c.wh);
       const int x0 = (c.ww - W * c.k) / 2, y0 = (c.wh - H * c.k) / 2;
+      // The mouse comes back through SDL's own mapping: it places the
+      // picture where it was drawn.
+      int wx = -1, wy = -1;
+      SDL_RenderLogicalToWindow(p.Renderer(), 0, 0, &wx, &wy);
+      EXPECT_EQ(wx, x0);
+      EXPECT_EQ(wy, y0);
+      float lx = 0, ly = 0;
+      SDL_RenderWindowToLogical(p.Renderer(), x0 + c.k * 5 + c.k - 1, y0 + c.k * 3, &lx, &ly);
+      EXPECT_EQ(static_cast<int>(lx), 5);
+      EXPECT_EQ(static_cast<int>(ly), 3);
+      const std::vector<COLORREF> got = ReadBack(p.Renderer(), c.ww, c.wh);
       int wrong = 0;
       for (int y = 0; y < c.wh; ++y) {
         for (int x = 0; x < c.ww; ++x) {
