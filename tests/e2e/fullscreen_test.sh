@@ -52,7 +52,8 @@ inside=$(( $(px count "$WORK/title1.xwd" 0 0 327 277 000000) * 9 ))
 
 # The About box, from the system menu, above the fullscreen game.
 timeout 5 xdotool mousemove --window "$GAME_WID" 960 540 click 3 || fail "xdotool click failed"
-sleep 0.3
+menu_open() { [ "$(px count "$WORK/$1.xwd" 469 124 1450 955 C0C0C0)" -ge 20000 ]; }
+capture_until menu 5 menu_open menu || fail "no system menu at 3x in fullscreen"
 key a
 about=$(find_window "关于 Drovane" 5) || fail "no About box in fullscreen"
 wait_size "352 82" "$about"

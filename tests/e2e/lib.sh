@@ -194,15 +194,16 @@ geometry() {
 client_size() { geometry "$@" | awk '{print $3, $4}'; }
 
 # poll SECONDS COMMAND...: true as soon as COMMAND succeeds, checked every
-# 50 ms; false when it still fails after SECONDS.
+# 50 ms; false when it still fails SECONDS (of the clock, however slowly
+# COMMAND runs) after the start.
 poll() {
-  local limit=$1 i
+  local end=$(( $(date +%s%N) + $1 * 1000000000 ))
   shift
-  for i in $(seq $((limit * 20))); do
+  while :; do
     "$@" && return 0
+    [ "$(date +%s%N)" -lt "$end" ] || return 1
     sleep 0.05
   done
-  return 1
 }
 
 size_is() { [ "$(client_size "$1")" = "$2" ]; }

@@ -10,9 +10,9 @@ trap 'stop_weston; cleanup' EXIT
 start_x_sized 1280x1024
 start_weston
 timeout 5 xdotool windowfocus --sync "$WESTON_WID" || fail "could not focus weston's output"
-# The pointer off weston's output, where its black outline would be taken
-# for the game's.
-timeout 5 xdotool mousemove 1270 1010 || fail "xdotool mousemove failed"
+# The pointer on weston's panel (its top 32 rows, which the checks below
+# leave out), where its black outline cannot be taken for the game's.
+timeout 5 xdotool mousemove --window "$WESTON_WID" 600 2 || fail "xdotool mousemove failed"
 sleep 0.5   # weston's panel
 capture_weston empty
 
@@ -45,6 +45,10 @@ poll 5 title_bar || fail "no title bar above the game"
 # Right held from the start: the ship, which starts with its corner at the
 # Arena's centre (163, 138), flies right at once (and is at the edge before
 # a missile can reach it, however slowly the captures come).
+# A click on the picture makes sure the game has the keyboard first (the
+# game does nothing with it); then the pointer goes back to the panel.
+timeout 5 xdotool mousemove --window "$WESTON_WID" $((gx + 160)) $((gy + 200)) click 1 \
+  mousemove --window "$WESTON_WID" 600 2 || fail "xdotool click failed"
 keydown Right
 key Return
 X1=none
