@@ -38,7 +38,7 @@ frame_centred() {
   [ $(( (x - l) * 2 + w + l + r )) -ge 1919 ] && [ $(( (x - l) * 2 + w + l + r )) -le 1921 ] &&
     [ $(( (y - t) * 2 + h + t + b )) -ge 1079 ] && [ $(( (y - t) * 2 + h + t + b )) -le 1081 ]
 }
-poll 5 frame_centred || fail "the frame is not centred: client at $(geometry), frame extents $(xprop -id "$GAME_WID" _NET_FRAME_EXTENTS)"
+within 5 frame_centred || fail "the frame is not centred: client at $(geometry), frame extents $(xprop -id "$GAME_WID" _NET_FRAME_EXTENTS)"
 
 focus_game
 capture title1
@@ -62,13 +62,13 @@ on_top() {
   timeout 5 xwd -silent -root > "$WORK/root.xwd" || return 1
   [ "$(px count "$WORK/root.xwd" "$ax" "$ay" $((ax + aw)) $((ay + ah)) C0C0C0)" -ge $((aw * ah / 2)) ]
 }
-poll 5 on_top || fail "the About box is not above the fullscreen game"
+within 5 on_top || fail "the About box is not above the fullscreen game"
 key Escape
 window_gone "关于 Drovane" 5 || fail "Esc did not close the About box"
 
 key F11
 wait_size "327 277"
-poll 5 frame_centred || fail "back from fullscreen, the frame is not centred: $(geometry)"
+within 5 frame_centred || fail "back from fullscreen, the frame is not centred: $(geometry)"
 key alt+Return
 wait_size "1920 1080"
 key alt+Return

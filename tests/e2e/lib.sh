@@ -193,10 +193,10 @@ geometry() {
 # client_size [WINDOW]: "W H".
 client_size() { geometry "$@" | awk '{print $3, $4}'; }
 
-# poll SECONDS COMMAND...: true as soon as COMMAND succeeds, checked every
+# within SECONDS COMMAND...: true as soon as COMMAND succeeds, checked every
 # 50 ms; false when it still fails SECONDS (of the clock, however slowly
 # COMMAND runs) after the start.
-poll() {
+within() {
   local end=$(( $(date +%s%N) + $1 * 1000000000 ))
   shift
   while :; do
@@ -211,7 +211,7 @@ size_is() { [ "$(client_size "$1")" = "$2" ]; }
 # wait_size "W H" [WINDOW]: fails unless the client area becomes W x H
 # within 5 s.
 wait_size() {
-  poll 5 size_is "${2:-$GAME_WID}" "$1" || fail "the window is $(client_size "${2:-$GAME_WID}"), not $1"
+  within 5 size_is "${2:-$GAME_WID}" "$1" || fail "the window is $(client_size "${2:-$GAME_WID}"), not $1"
 }
 
 # capture_until NAME SECONDS COMMAND...: captures NAME until COMMAND (which
@@ -224,7 +224,7 @@ captured_and() {
 capture_until() {
   local name=$1 limit=$2
   shift 2
-  poll "$limit" captured_and "$name" "$@"
+  within "$limit" captured_and "$name" "$@"
 }
 
 # --- A Wayland compositor: weston's X11 backend on the private X server.

@@ -32,7 +32,7 @@ title_shown() {   # title_shown NAME W H LEAST: the box, with title text in it
 }
 
 start_wayland_game
-poll 10 title_shown title 327 277 5000 || fail "no title screen on weston (black box: ${GAME_BOX:-none})"
+within 10 title_shown title 327 277 5000 || fail "no title screen on weston (black box: ${GAME_BOX:-none})"
 read -r gx gy _ _ <<<"$GAME_BOX"
 # The title bar that the client draws, above the picture, on the title
 # screen that never repaints by itself.
@@ -40,7 +40,7 @@ title_bar() {
   capture_weston bar
   [ "$(px diff "$WORK/empty.xwd" "$WORK/bar.xwd" "$gx" $((gy - 20)) $((gx + 327)) "$gy")" -gt 1000 ]
 }
-poll 5 title_bar || fail "no title bar above the game"
+within 5 title_bar || fail "no title bar above the game"
 
 # Right held from the start: the ship, which starts with its corner at the
 # Arena's centre (163, 138), flies right at once (and is at the edge before
@@ -58,20 +58,20 @@ moved_right() {
   read -r X1 _ < <(px centre "$WORK/right.xwd" "$gx" "$gy" $((gx + 327)) $((gy + 277)) $SHIP_COLOURS)
   [ "$X1" != none ] && awk -v x="$X1" -v g="$gx" 'BEGIN{exit !(x - g > 185)}'
 }
-poll 5 moved_right || { keyup Right; fail "no game with the ship flying right on weston (ship at x $X1, box at $gx)"; }
+within 5 moved_right || { keyup Right; fail "no game with the ship flying right on weston (ship at x $X1, box at $gx)"; }
 keyup Right
 key Escape
 wait_exit 5
 [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE after Esc on weston"
 
 start_wayland_game
-poll 10 title_shown title 327 277 5000 || fail "no title screen on weston, second start"
+within 10 title_shown title 327 277 5000 || fail "no title screen on weston, second start"
 kill -TERM "$GAME_PID"
 wait_exit 5
 [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE after SIGTERM on weston"
 
 start_wayland_game --scale 2
-poll 10 title_shown title2 654 554 20000 || fail "no 654 x 554 title screen at --scale 2 (black box: ${GAME_BOX:-none})"
+within 10 title_shown title2 654 554 20000 || fail "no 654 x 554 title screen at --scale 2 (black box: ${GAME_BOX:-none})"
 read -r x y w h <<<"$GAME_BOX"
 [ "$(px blocks "$WORK/title2.xwd" "$x" "$y" "$w" "$h" 2)" = 0 ] || fail "not every pixel is a 2 x 2 block at --scale 2"
 key Escape
