@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fullscreen on 1920 x 1080 with no window manager, then under one (openbox)
-# where the window's frame is centred; F11 fills the screen with the game at 3x (981 x 831, centred, black
+# where the window's frame is centred (and the About box's over it); F11 fills the screen with the game at 3x (981 x 831, centred, black
 # around it) and the About box shows above it; F11 again and Alt+Enter go
 # back and forth; Esc quits from fullscreen; --fullscreen starts in it.
 . "$(dirname "$0")/lib.sh"
@@ -39,6 +39,32 @@ frame_centred() {
     [ $(( (y - t) * 2 + h + t + b )) -ge 1079 ] && [ $(( (y - t) * 2 + h + t + b )) -le 1081 ]
 }
 within 5 frame_centred || fail "the frame is not centred: client at $(geometry), frame extents $(xprop -id "$GAME_WID" _NET_FRAME_EXTENTS)"
+
+# The About box's frame centred over the main window's frame.
+frame_centre() {   # frame_centre WINDOW: "X Y", doubled (no rounding)
+  local ext l r t b x y w h
+  ext=$(timeout 2 xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ,)
+  [ -n "$ext" ] || return 1
+  read -r l r t b <<<"$ext"
+  read -r x y w h < <(geometry "$1")
+  echo "$(( (x - l) * 2 + w + l + r )) $(( (y - t) * 2 + h + t + b ))"
+}
+about_centred() {
+  local a m
+  a=$(frame_centre "$about") && m=$(frame_centre "$GAME_WID") || return 1
+  read -r ax ay <<<"$a"
+  read -r mx my <<<"$m"
+  [ $((ax - mx)) -ge -2 ] && [ $((ax - mx)) -le 2 ] && [ $((ay - my)) -ge -2 ] && [ $((ay - my)) -le 2 ]
+}
+focus_game
+timeout 5 xdotool mousemove --window "$GAME_WID" 200 200 click 3 || fail "xdotool click failed"
+menu1_open() { [ "$(px count "$WORK/$1.xwd" 0 0 327 277 C0C0C0)" -ge 5000 ]; }
+capture_until menu1 5 menu1_open menu1 || fail "no system menu under openbox"
+key a
+about=$(find_window "关于 Drovane" 5) || fail "no About box under openbox"
+within 5 about_centred || fail "the About box's frame ($(frame_centre "$about")) is not centred on the main window's ($(frame_centre "$GAME_WID"), doubled)"
+key Escape
+window_gone "关于 Drovane" 5 || fail "Esc did not close the About box"
 
 focus_game
 capture title1
