@@ -41,7 +41,7 @@ struct WindowState {
   std::unique_ptr<PopupMenu> popup;
   Presenter presenter;
   CWnd* owner = nullptr;
-  bool presentOnEvent = false;  // present once more on the next window event
+  TimePoint presentOnEventsUntil = 0;  // until then, present again on every window event
   TimePoint placeUntil = 0;     // until then, centre the frame once its size is known
 };
 
@@ -178,8 +178,9 @@ void Present(WindowState& s) {
     if (Tracing()) std::fprintf(stderr, "drovane-trace first-frame %lld\n", WallMicros());
     // A compositor that decorates the window on the client's side (libdecor
     // on Wayland) draws the frame only for a picture that follows the
-    // window's configuration: show the first one again once it has come.
-    s.presentOnEvent = true;
+    // window's configuration: show the picture again on the window events
+    // of its first second, among which the configuration comes.
+    s.presentOnEventsUntil = MonotonicNow() + 1000 * kNanosPerMs;
   }
   s.presented = true;
 }
@@ -345,9 +346,11 @@ class Loop {
         CWnd* w = FindWindow(e.window.windowID);
         if (!w) break;
         WindowState& s = *w->m_state;
-        if (s.presentOnEvent && s.presented) {
-          s.presentOnEvent = false;
-          s.drawn = true;
+        if (s.presentOnEventsUntil && s.presented) {
+          if (MonotonicNow() < s.presentOnEventsUntil)
+            s.drawn = true;
+          else
+            s.presentOnEventsUntil = 0;
         }
         switch (e.window.event) {
           case SDL_WINDOWEVENT_CLOSE:

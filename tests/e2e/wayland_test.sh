@@ -40,7 +40,8 @@ title_bar() {
   capture_weston bar
   [ "$(px diff "$WORK/empty.xwd" "$WORK/bar.xwd" "$gx" $((gy - 20)) $((gx + 327)) "$gy")" -gt 1000 ]
 }
-within 5 title_bar || fail "no title bar above the game"
+within 5 title_bar ||
+  fail "no title bar above the game ($(px diff "$WORK/empty.xwd" "$WORK/bar.xwd" "$gx" $((gy - 20)) $((gx + 327)) "$gy") pixels changed there)"
 
 # Right held from the start: the ship, which starts with its corner at the
 # Arena's centre (163, 138), flies right at once (and is at the edge before
