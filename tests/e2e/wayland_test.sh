@@ -44,9 +44,7 @@ within 5 title_bar ||
   fail "no title bar above the game ($(px diff "$WORK/empty.xwd" "$WORK/bar.xwd" "$gx" $((gy - 20)) $((gx + 327)) "$gy") pixels changed there)"
 
 # Right held from the start: the ship, which starts with its corner at the
-# Arena's centre (163, 138), flies right at once (and is at the edge before
-# a missile can reach it, however slowly the captures come).
-# A click on the picture makes sure the game has the keyboard first (the
+# Arena's centre (163, 138), flies right at once.  A click on the picture makes sure the game has the keyboard first (the
 # game does nothing with it); then the pointer goes back to the panel.
 timeout 5 xdotool mousemove --window "$WESTON_WID" $((gx + 160)) $((gy + 200)) click 1 \
   mousemove --window "$WESTON_WID" 600 2 || fail "xdotool click failed"
@@ -59,7 +57,16 @@ moved_right() {
   read -r X1 _ < <(px centre "$WORK/right.xwd" "$gx" "$gy" $((gx + 327)) $((gy + 277)) $SHIP_COLOURS)
   [ "$X1" != none ] && awk -v x="$X1" -v g="$gx" 'BEGIN{exit !(x - g > 185)}'
 }
-within 5 moved_right || { keyup Right; fail "no game with the ship flying right on weston (ship at x $X1, box at $gx)"; }
+# A missile may still get the ship before a capture shows it (captures come
+# slowly under load): back to the title and a new game, twice at most.
+for attempt in 1 2 3; do
+  within 5 moved_right && break
+  [ "$attempt" = 3 ] || [ "$X1" != none ] && {
+    keyup Right
+    fail "no game with the ship flying right on weston (ship at x $X1, box at $gx)"
+  }
+  key Return Return
+done
 keyup Right
 key Escape
 wait_exit 5
