@@ -10,6 +10,7 @@
 #include "app/options.h"
 #include "app/session.h"
 #include "platform/win/app.h"
+#include "platform/win/display.h"
 #include "res/dialogs.h"
 #include "res/embedded.h"
 
@@ -20,6 +21,10 @@ int main(int argc, char** argv) {
   DrovaneStart start = ParseDrovaneCommandLine(argc, argv, stdout, stderr);
   if (!start.run) return start.exitCode;
   theApp.m_options = start.options;
+  winlayer::DisplayOptions display;
+  if (start.options.scale > 0) display.scale = start.options.scale;
+  display.fullscreen = start.options.fullscreen;
+  winlayer::ConfigureDisplay(display, start.name);
   int exitCode = 0;
   theApp.m_pSession = OpenSession(start.options, start.name, stderr, exitCode);
   if (exitCode != 0) return exitCode;

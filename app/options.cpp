@@ -17,7 +17,24 @@ std::string FileValue(std::string& field, std::string_view value) {
   return "";
 }
 
+// --scale: a whole number from 1 to 8, written plainly.
+std::string ScaleValue(int& field, std::string_view value) {
+  int k = 0;
+  if (value.empty() || value.size() > 1 || value[0] < '1' || value[0] > '8')
+    return "a whole number from 1 to 8";
+  k = value[0] - '0';
+  field = k;
+  return "";
+}
+
 const Row kOptions[] = {
+    {'\0', "scale", "N", "show the game N times as large (1 to 8; default: the desktop's scale)",
+     [](DrovaneOptions& o, std::string_view v) { return ScaleValue(o.scale, v); }},
+    {'\0', "fullscreen", nullptr, "start in fullscreen (F11 or Alt+Enter toggles it)",
+     [](DrovaneOptions& o, std::string_view) {
+       o.fullscreen = true;
+       return std::string();
+     }},
     {'\0', "record", "FILE", "play as usual, and record the session in FILE",
      [](DrovaneOptions& o, std::string_view v) { return FileValue(o.record, v); }},
     {'\0', "replay", "FILE", "replay the session recorded in FILE (Space pauses, Esc quits)",
@@ -62,8 +79,11 @@ std::string DrovaneHelp(const std::string& name) {
       "  arrow keys          thrust (the ship drifts and slows down slowly)\n"
       "  Esc                 quit (so do the window's close button and Alt+F4)\n"
       "  Space               pause and resume a replay (--replay)\n"
+      "  Ctrl+= Ctrl+- Ctrl+0\n"
+      "                      a larger, a smaller, the desktop's scale\n"
+      "  F11, Alt+Enter      fullscreen and back\n"
       "  Alt+Space, a right click\n"
-      "                      the system menu: About and Close\n"
+      "                      the system menu: Move, Close and About\n"
       "\n"
       "Settings are kept in $XDG_CONFIG_HOME/drovane/drovane.conf\n"
       "(by default ~/.config/drovane/drovane.conf); options override them.\n"

@@ -12,8 +12,10 @@
 struct DrovaneOptions {
   bool help = false;
   bool version = false;
-  std::string record;  // --record FILE: write the session to FILE
-  std::string replay;  // --replay FILE: play FILE's session in the window
+  std::string record;       // --record FILE: write the session to FILE
+  std::string replay;       // --replay FILE: play FILE's session in the window
+  int scale = 0;            // --scale N: the windows N times as large (0: not given)
+  bool fullscreen = false;  // --fullscreen: start in fullscreen
 };
 
 // One row per option, in the order --help lists them.

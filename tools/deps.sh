@@ -23,14 +23,14 @@ BUILD_PACKAGES=(g++ cmake make pkg-config libfreetype-dev libfontconfig-dev libs
 # and the Debian package; ./check's format step runs clang-format):
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils fonts-dejavu-core
                desktop-file-utils appstream groff-base man-db dpkg-dev lintian
-               openbox locales clang-format)
+               openbox locales clang-format x11-xserver-utils weston libegl-mesa0 libgl1-mesa-dri)
 
 # Without dpkg and apt-get: the same needs as pkg-config modules and commands.
 BUILD_LIBRARIES=(freetype2 fontconfig sdl2 x11 libpng)
 BUILD_COMMANDS=(c++ cmake make pkg-config)
 TEST_LIBRARIES=(gtest benchmark)
 TEST_COMMANDS=(Xvfb xdotool xwd xwininfo xprop xmessage desktop-file-validate appstreamcli groff man
-               openbox localedef clang-format)
+               openbox localedef xrdb weston clang-format)
 
 # What ./package needs on top of BUILD (dpkg-shlibdeps computes the package's
 # Depends), and the package linter that tools/package-check.sh runs.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/win/gamepad.h"
+#include "platform/win/present.h"
 #include "platform/win/x11_hints.h"
 
 namespace {
@@ -57,8 +58,6 @@ bool StartVideo(std::string& error) {
   // conversions (window titles, the keyboard's input method); everything
   // else, number formatting above all, stays in the C locale.
   std::setlocale(LC_CTYPE, "");
-  // Present through the window's own surface: no GL context, no GPU driver.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Closing a window is a system command of that window, not the end of SDL.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -79,6 +78,7 @@ bool StartVideo(std::string& error) {
     SDL_Quit();
     return false;
   }
+  PrepareRendererHints(driver);
   SDL_StopTextInput();
   return true;
 }

@@ -14,10 +14,12 @@
 #include "platform/gdi/resources.h"
 #include "platform/win/app.h"
 #include "platform/win/dialog_units.h"
+#include "platform/win/display.h"
 #include "platform/win/gamepad.h"
 #include "platform/win/icon.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/move.h"
+#include "platform/win/present.h"
 #include "platform/win/wnd.h"
 #include "platform/win/x11_hints.h"
 #include "platform/win/x11_wait.h"
@@ -41,6 +43,10 @@ struct WindowState {
   std::unique_ptr<CMenu> sysMenu;
   std::unique_ptr<PopupMenu> popup;
   std::unique_ptr<WindowMove> move;  // the system menu's Move, while it lasts
+  Presenter presenter;
+  CWnd* owner = nullptr;
+  TimePoint presentOnEventsUntil = 0;  // until then, present again on every window event
+  TimePoint placeUntil = 0;            // until then, centre the frame once its size is known
 };
 
 namespace {
@@ -160,12 +166,10 @@ void DrawPopup(CDC& dc, const PopupMenu& menu) {
   }
 }
 
-// Copies the client pixels, with an open menu on top, into the SDL window.
+// Shows the client pixels, with an open menu on top, in the SDL window.
 void Present(WindowState& s) {
   s.drawn = false;
-  if (!s.sdl || s.store.empty()) return;
-  SDL_Surface* surface = SDL_GetWindowSurface(s.sdl);
-  if (!surface) return;
+  if (!s.sdl || s.store.empty() || !s.presenter.IsOpen()) return;
   const COLORREF* src = s.store.data();
   std::vector<COLORREF> composite;
   if (s.popup) {
@@ -174,14 +178,16 @@ void Present(WindowState& s) {
     DrawPopup(dc, *s.popup);
     src = composite.data();
   }
-  const int w = std::min(s.width, surface->w), h = std::min(s.height, surface->h);
-  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-  SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_XBGR8888, src, s.width * 4, surface->format->format,
-                    surface->pixels, surface->pitch);
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  SDL_UpdateWindowSurface(s.sdl);
-  if (Tracing() && !s.presented)
-    std::fprintf(stderr, "drovane-trace first-frame %lld\n", WallMicros());
+  std::string error;
+  if (!s.presenter.Present(src, s.width, error)) return;
+  if (!s.presented) {
+    if (Tracing()) std::fprintf(stderr, "drovane-trace first-frame %lld\n", WallMicros());
+    // A compositor that decorates the window on the client's side (libdecor
+    // on Wayland) draws the frame only for a picture that follows the
+    // window's configuration: show the picture again on the window events
+    // of its first second, among which the configuration comes.
+    s.presentOnEventsUntil = MonotonicNow() + 1000 * kNanosPerMs;
+  }
   s.presented = true;
 }
 
@@ -281,7 +287,49 @@ class Loop {
   }
   static CWnd* TopModal() { return g_modal.empty() ? nullptr : g_modal.back(); }
 
+  // The main window: the first one without an owner.
+  static CWnd* MainWindow() {
+    for (CWnd* w : g_windows)
+      if (w->m_state && !w->m_state->owner) return w;
+    return nullptr;
+  }
+
+  // The display keys act on every window; they reach no window's keys.
+  static void DisplayKeyPressed(DisplayKey key, bool repeat) {
+    CWnd* main = MainWindow();
+    if (!main || repeat) return;
+    WindowState& ms = *main->m_state;
+    if (key == DisplayKey::ToggleFullscreen) {
+      const bool on = !display::Fullscreen();
+      display::SetWindowFullscreen(ms.sdl, on);
+      display::SetFullscreen(on, true);
+      display::Remember();
+      ms.drawn = true;
+      g_queue.Invalidate(main);
+      // The dialogs stay above the main window.
+      for (CWnd* w : g_windows)
+        if (w->m_state && w->m_state->owner) SDL_RaiseWindow(w->m_state->sdl);
+      return;
+    }
+    const auto k = display::ScaleAfterKey(key, ms.width, ms.height, display::DisplayOf(ms.sdl));
+    if (!k) return;
+    display::SetChosenScale(*k, key == DisplayKey::ScaleReset);
+    display::Remember();
+    for (CWnd* w : g_windows) {
+      if (!w->m_state) continue;
+      display::Rescale(w->m_state->sdl, w->m_state->width, w->m_state->height, *k);
+      w->m_state->drawn = true;
+      g_queue.Invalidate(w);
+    }
+  }
+
   static void Translate(const SDL_Event& e) {
+    // The display keys, and the release of each, reach no window.
+    DisplayKey dk = DisplayKey::None;
+    if (display::TakeKey(e, dk)) {
+      if (dk != DisplayKey::None) DisplayKeyPressed(dk, e.key.repeat != 0);
+      return;
+    }
     switch (e.type) {
       case SDL_QUIT: g_quit = true; break;
       case SDL_KEYDOWN:
@@ -313,6 +361,7 @@ class Loop {
         break;
       }
       case SDL_MOUSEMOTION: {
+        display::NoteMouseMotion(MonotonicNow());
         CWnd* w = FindWindow(e.motion.windowID);
         if (w && w->m_state->popup)
           g_queue.PostInput(Message{w, WM_MOUSEMOVE, 0, PointParam(e.motion.x, e.motion.y)});
@@ -322,11 +371,21 @@ class Loop {
         CWnd* w = FindWindow(e.window.windowID);
         if (!w) break;
         WindowState& s = *w->m_state;
+        if (s.presentOnEventsUntil && s.presented) {
+          if (MonotonicNow() < s.presentOnEventsUntil)
+            s.drawn = true;
+          else
+            s.presentOnEventsUntil = 0;
+        }
         switch (e.window.event) {
           case SDL_WINDOWEVENT_CLOSE:
             g_queue.PostInput(Message{w, WM_SYSCOMMAND, SC_CLOSE, 0});
             break;
           case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            // A window manager may give the window any size (maximised,
+            // fullscreen): the picture shows at the largest whole scale that
+            // fits, centred.
             s.drawn = true;
             g_queue.Invalidate(w);
             break;
@@ -462,6 +521,39 @@ class Loop {
     w->WindowProc(m.message, m.wParam, m.lParam);
   }
 
+  // A window manager tells the frame's size a little after the window shows:
+  // centre the frame once it is known (a window without a frame stays where
+  // it was centred).
+  static void PlaceFrame(CWnd* w) {
+    const WindowState& s = *w->m_state;
+    display::PlaceFrame(s.sdl, s.width, s.height,
+                        s.owner && s.owner->m_state ? s.owner->m_state->sdl : nullptr);
+  }
+
+  static void PlacePending() {
+    const TimePoint now = MonotonicNow();
+    for (CWnd* w : g_windows) {
+      WindowState* s = w->m_state.get();
+      if (!s || s->placeUntil == 0) continue;
+      if (display::FrameKnown(s->sdl)) {
+        s->placeUntil = 0;
+        PlaceFrame(w);
+      } else if (now > s->placeUntil) {
+        s->placeUntil = 0;
+      }
+    }
+  }
+
+  static bool AnyWork() {
+    for (CWnd* w : g_windows) {
+      const WindowState* s = w->m_state.get();
+      if (!s) continue;
+      if (s->drawn) return true;
+      if (s->placeUntil && display::FrameKnown(s->sdl)) return true;
+    }
+    return false;
+  }
+
   static void PresentAll() {
     for (CWnd* w : g_windows)
       if (w->m_state && w->m_state->drawn) Present(*w->m_state);
@@ -470,7 +562,12 @@ class Loop {
   static void Run(CDialog* dlg) {
     SDL_Event e;
     while (!dlg->m_bEnded) {
+      // Placing and presenting talk to the display, which may read events
+      // into its queue: look at them again before sleeping.
+      PlacePending();
+      PresentAll();
       while (SDL_PollEvent(&e)) Translate(e);
+      if (AnyWork()) continue;
       if (g_quit) {
         if (g_modal.front() == dlg) {
           g_quit = false;
@@ -486,7 +583,9 @@ class Loop {
         PresentAll();
         continue;
       }
-      const auto wait = GamepadsBeforeSleep(g_queue.WaitTime(now));
+      auto wait = GamepadsBeforeSleep(g_queue.WaitTime(now));
+      if (const auto cursor = display::CursorTimeout(now))
+        wait = wait ? std::min(*wait, *cursor) : *cursor;
       if (X11PrepareWait(dlg->m_state ? dlg->m_state->sdl : nullptr)) {
         X11Wait(wait ? *wait : -1);
         continue;
@@ -558,22 +657,29 @@ bool CWnd::CreateLayerWindow(int width, int height, const char* caption, DWORD s
     error = "the window exists already";
     return false;
   }
-  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
-  if (owner && owner->m_state && owner->m_state->sdl) {
-    int ox, oy, ow, oh;
-    SDL_GetWindowPosition(owner->m_state->sdl, &ox, &oy);
-    SDL_GetWindowSize(owner->m_state->sdl, &ow, &oh);
-    x = ox + (ow - width) / 2;
-    y = oy + (oh - height) / 2;
-  }
+  // The window shows its client area at the display's scale; its client
+  // rectangle stays width x height.
+  display::Start();
+  const bool owned = owner && owner->m_state && owner->m_state->sdl;
+  SDL_Window* ownerSdl = owned ? owner->m_state->sdl : nullptr;
+  const int k = display::ScaleFor(width, height, ownerSdl ? display::DisplayOf(ownerSdl) : 0);
+  int x, y;
+  display::InitialPosition(width * k, height * k, ownerSdl, x, y);
   const std::string title = GbkToUtf8(caption ? caption : "");
-  SDL_Window* sdl = SDL_CreateWindow(title.c_str(), x, y, width, height, SDL_WINDOW_HIDDEN);
+  SDL_Window* sdl = SDL_CreateWindow(title.c_str(), x, y, width * k, height * k, SDL_WINDOW_HIDDEN);
   if (!sdl) {
     error = SDL_GetError();
     return false;
   }
   X11SetWindowName(sdl, title.c_str());
-  m_state = std::make_unique<WindowState>();
+  // A window that cannot present shows nothing: it does not count as open.
+  auto state = std::make_unique<WindowState>();
+  if (!state->presenter.Open(sdl, width, height, error)) {
+    state.reset();
+    SDL_DestroyWindow(sdl);
+    return false;
+  }
+  m_state = std::move(state);
   m_state->sdl = sdl;
   m_state->sdlId = SDL_GetWindowID(sdl);
   m_state->width = width;
@@ -581,9 +687,10 @@ bool CWnd::CreateLayerWindow(int width, int height, const char* caption, DWORD s
   m_state->style = style;
   m_state->caption = caption ? caption : "";
   m_state->store.assign(static_cast<std::size_t>(width) * height, CLR_3DFACE);
-  if (owner && owner->m_state && owner->m_state->sdl) {
-    SDL_SetWindowModalFor(sdl, owner->m_state->sdl);
-    X11MarkModalDialog(sdl, owner->m_state->sdl);
+  m_state->owner = owned ? owner : nullptr;
+  if (owned) {
+    SDL_SetWindowModalFor(sdl, ownerSdl);
+    X11MarkModalDialog(sdl, ownerSdl);
     // Until it sets one of its own, an owned window shows its owner's icon.
     const WindowState& o = *owner->m_state;
     ShowIcon(sdl, o.bigIcon ? o.bigIcon : o.smallIcon);
@@ -597,6 +704,8 @@ void CWnd::DestroyLayerWindow() {
   g_queue.RemoveWindow(this);
   std::erase(g_windows, this);
   m_state->move.reset();
+  m_state->presenter.Close();
+  display::ForgetWindow(m_state->sdl);
   if (m_state->sdl) SDL_DestroyWindow(m_state->sdl);
   m_state.reset();
 }
@@ -604,6 +713,11 @@ void CWnd::DestroyLayerWindow() {
 void CWnd::ShowLayerWindow() {
   if (!m_state) return;
   SDL_ShowWindow(m_state->sdl);
+  Loop::PlaceFrame(this);
+  m_state->placeUntil = MonotonicNow() + 1000 * kNanosPerMs;
+  if (!m_state->owner && display::Fullscreen()) {
+    display::SetWindowFullscreen(m_state->sdl, true);
+  }
   SDL_RaiseWindow(m_state->sdl);
   m_state->drawn = true;
   g_queue.Invalidate(this);

@@ -195,6 +195,47 @@ TEST(DrovaneCommandLine, WhatMainDoes) {
   }
 }
 
+TEST(DrovaneCommandLine, ScaleAndFullscreen) {
+  DrovaneInstallResources();
+  struct Case {
+    std::vector<const char*> args;
+    int scale;  // 0: not given
+    bool fullscreen;
+    const char* err;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {{}, 0, false, ""},
+      {{"--scale", "2"}, 2, false, ""},
+      {{"--scale=8"}, 8, false, ""},
+      {{"--fullscreen"}, 0, true, ""},
+      {{"--fullscreen", "--scale", "1"}, 1, true, ""},
+      {{"--scale", "2", "--scale", "3"}, 3, false, ""},  // the last one counts
+      {{"--scale"}, 0, false, "drovane: option '--scale' needs a value (N)\nTry 'drovane --help'.\n"},
+      {{"--scale", "0"}, 0, false,
+       "drovane: bad value '0' for option '--scale': a whole number from 1 to 8\nTry 'drovane --help'.\n"},
+      {{"--scale", "9"}, 0, false,
+       "drovane: bad value '9' for option '--scale': a whole number from 1 to 8\nTry 'drovane --help'.\n"},
+      {{"--scale=1.5"}, 0, false,
+       "drovane: bad value '1.5' for option '--scale': a whole number from 1 to 8\nTry 'drovane --help'.\n"},
+      {{"--scale", "-2"}, 0, false,
+       "drovane: bad value '-2' for option '--scale': a whole number from 1 to 8\nTry 'drovane --help'.\n"},
+      {{"--fullscreen=1"}, 0, false,
+       "drovane: option '--fullscreen' takes no value\nTry 'drovane --help'.\n"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::vector<std::string>(c.args.begin(), c.args.end())));
+    const Start s = Drovane(c.args);
+    EXPECT_EQ(s.err, c.err);
+    EXPECT_EQ(s.start.run, *c.err == '\0');
+    if (s.start.run) {
+      EXPECT_EQ(s.start.options.scale, c.scale);
+      EXPECT_EQ(s.start.options.fullscreen, c.fullscreen);
+    }
+  }
+}
+
 TEST(DrovaneCommandLine, HelpListsEveryOption) {
   const std::string help = DrovaneHelp("drovane");
   for (const auto& row : DrovaneOptionTable()) {

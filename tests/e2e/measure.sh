@@ -2,24 +2,27 @@
 # Measures the built game in a private Xvfb and prints the figures: time from
 # start to the first painted frame, resident memory, CPU use on the idle
 # title screen and while playing, and the tick period over 10 s of play
-# (mean and 99th percentile of the gaps between ticks).  Not a test: run it
-# by hand.   tests/e2e/measure.sh [build-dir]   (default: build)
+# (mean and 99th percentile of the gaps between ticks), on a 1920 x 1080
+# screen at the given scale.  Not a test: run it by hand.
+#   tests/e2e/measure.sh [build-dir [scale]]   (default: build, 1)
 #
 # The game logs its timers with DROVANE_TRACE=1; a game that ends is started
 # again (Enter twice).
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../../build}
+k=${2:-1}
 export DROVANE=$build/app/drovane XWDPIX=$build/tests/e2e/xwdpix
 [ -x "$DROVANE" ] && [ -x "$XWDPIX" ] || { echo "build drovane and xwdpix first" >&2; exit 1; }
 . "$here/lib.sh"
-start_x
+start_x_sized 1920x1080
+echo "scale $k"
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$GAME_PID/stat"; }
 rss_kb() { awk '/VmRSS/{print $2}' "/proc/$GAME_PID/status"; }
 hz=$(getconf CLK_TCK)
 
 t0=$(date +%s%6N)
-DROVANE_TRACE=1 "$DROVANE" >"$WORK/game.out" 2>"$WORK/game.err" &
+DROVANE_TRACE=1 "$DROVANE" --scale "$k" >"$WORK/game.out" 2>"$WORK/game.err" &
 GAME_PID=$!
 GAME_WID=$(find_window Drovane 5) || fail "no window"
 for i in $(seq 100); do grep -q first-frame "$WORK/game.err" && break; sleep 0.02; done
@@ -41,7 +44,8 @@ while [ "$(date +%s)" -lt "$end" ]; do
   sleep 0.25
   r=$(rss_kb); [ "$r" -gt "$rss_max" ] && rss_max=$r
   capture now
-  if [ "$(px at "$WORK/now.xwd" 101 116)" = 0000FF ] && [ "$(px at "$WORK/now.xwd" 100 115)" = FFFFFF ]; then
+  if [ "$(px at "$WORK/now.xwd" $((101 * k)) $((116 * k)))" = 0000FF ] &&
+     [ "$(px at "$WORK/now.xwd" $((100 * k)) $((115 * k)))" = FFFFFF ]; then
     key Return Return   # results -> title -> a new game
   fi
 done

@@ -6,8 +6,16 @@
 //                                              of the comma-separated RRGGBB colours
 //   xwdpix centre FILE X0 Y0 X1 Y1 COLOURS   -> "X Y" mean position of those pixels
 //                                              ("none" when there are none)
-//   xwdpix diff FILE1 FILE2                  -> number of pixels that differ
+//   xwdpix diff FILE1 FILE2 [X0 Y0 X1 Y1]    -> number of pixels that differ
+//                                              (in that region)
 //   xwdpix at FILE X Y                       -> RRGGBB of one pixel
+//   xwdpix scaled SMALL BIG K [X Y]          -> pixels of BIG's region at (X, Y)
+//                                              (default 0 0) that differ from
+//                                              SMALL enlarged K times
+//   xwdpix bbox FILE X0 Y0 X1 Y1 COLOURS     -> "X Y W H" of the smallest box
+//                                              holding those pixels ("none")
+//   xwdpix blocks FILE X Y W H K             -> K x K blocks of that region
+//                                              that are not of one colour
 //
 // A FILE may also be a PNG (drovane-sim's shot), to hold against a capture.
 //
@@ -167,21 +175,77 @@ int main(int argc, char** argv) {
       std::printf("none\n");
     else
       std::printf("%.2f %.2f\n", sx / n, sy / n);
-  } else if (cmd == "diff" && argc == 4) {
+  } else if (cmd == "diff" && (argc == 4 || argc == 8)) {
     const Image a = Load(argv[2]), b = Load(argv[3]);
     if (a.width != b.width || a.height != b.height) Fail("the images differ in size");
+    int x0 = 0, y0 = 0, x1 = a.width, y1 = a.height;
+    if (argc == 8) x0 = Int(argv[4]), y0 = Int(argv[5]), x1 = Int(argv[6]), y1 = Int(argv[7]);
     long n = 0;
-    for (std::size_t i = 0; i < a.rgb.size(); ++i) n += a.rgb[i] != b.rgb[i];
+    for (int y = std::max(0, y0); y < std::min(a.height, y1); ++y)
+      for (int x = std::max(0, x0); x < std::min(a.width, x1); ++x) {
+        const std::size_t i = std::size_t(y) * a.width + x;
+        n += a.rgb[i] != b.rgb[i];
+      }
     std::printf("%ld\n", n);
   } else if (cmd == "at" && argc == 5) {
     const Image img = Load(argv[2]);
     const int x = Int(argv[3]), y = Int(argv[4]);
     if (x < 0 || y < 0 || x >= img.width || y >= img.height) Fail("outside the image");
     std::printf("%06X\n", img.rgb[std::size_t(y) * img.width + x]);
+  } else if (cmd == "scaled" && (argc == 5 || argc == 7)) {
+    const Image small = Load(argv[2]), big = Load(argv[3]);
+    const int k = Int(argv[4]);
+    const int ox = argc == 7 ? Int(argv[5]) : 0, oy = argc == 7 ? Int(argv[6]) : 0;
+    if (k < 1 || ox < 0 || oy < 0 || ox + small.width * k > big.width ||
+        oy + small.height * k > big.height)
+      Fail("the enlarged image does not fit there");
+    long n = 0;
+    for (int y = 0; y < small.height * k; ++y)
+      for (int x = 0; x < small.width * k; ++x)
+        n += big.rgb[std::size_t(oy + y) * big.width + ox + x] !=
+             small.rgb[std::size_t(y / k) * small.width + x / k];
+    std::printf("%ld\n", n);
+  } else if (cmd == "bbox" && argc == 8) {
+    const Image img = Load(argv[2]);
+    const int x0 = Int(argv[3]), y0 = Int(argv[4]), x1 = Int(argv[5]), y1 = Int(argv[6]);
+    const auto colours = Colours(argv[7]);
+    int lx = img.width, ly = img.height, hx = -1, hy = -1;
+    for (int y = std::max(0, y0); y < std::min(img.height, y1); ++y)
+      for (int x = std::max(0, x0); x < std::min(img.width, x1); ++x)
+        for (std::uint32_t c : colours)
+          if (Matches(img.rgb[std::size_t(y) * img.width + x], c)) {
+            lx = std::min(lx, x), ly = std::min(ly, y), hx = std::max(hx, x), hy = std::max(hy, y);
+            break;
+          }
+    if (hx < 0)
+      std::printf("none\n");
+    else
+      std::printf("%d %d %d %d\n", lx, ly, hx - lx + 1, hy - ly + 1);
+  } else if (cmd == "blocks" && argc == 8) {
+    const Image img = Load(argv[2]);
+    const int x0 = Int(argv[3]), y0 = Int(argv[4]), w = Int(argv[5]), h = Int(argv[6]);
+    const int k = Int(argv[7]);
+    if (k < 1 || x0 < 0 || y0 < 0 || x0 + w > img.width || y0 + h > img.height || w % k || h % k)
+      Fail("the blocks do not fit the image");
+    long n = 0;
+    for (int by = y0; by < y0 + h; by += k)
+      for (int bx = x0; bx < x0 + w; bx += k) {
+        const std::uint32_t c = img.rgb[std::size_t(by) * img.width + bx];
+        bool same = true;
+        for (int y = by; y < by + k && same; ++y)
+          for (int x = bx; x < bx + k; ++x)
+            if (img.rgb[std::size_t(y) * img.width + x] != c) {
+              same = false;
+              break;
+            }
+        n += !same;
+      }
+    std::printf("%ld\n", n);
   } else {
     std::fprintf(stderr,
                  "usage: xwdpix size FILE | count|centre FILE X0 Y0 X1 Y1 RRGGBB[,..] | "
-                 "diff FILE1 FILE2 | at FILE X Y\n");
+                 "diff FILE1 FILE2 [X0 Y0 X1 Y1] | at FILE X Y | scaled SMALL BIG K [X Y] | "
+                 "bbox FILE X0 Y0 X1 Y1 RRGGBB[,..] | blocks FILE X Y W H K\n");
     return 2;
   }
   return 0;

@@ -1,0 +1,356 @@
+#include "platform/win/display.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/win/scale.h"
+#include "platform/win/settings.h"
+
+namespace winlayer {
+
+namespace {
+
+constexpr std::int64_t kCursorHideNs = 2'000'000'000;
+
+struct State {
+  bool configured = false;
+  bool started = false;
+  DisplayOptions options;
+  std::string name = "drovane";
+  std::string path;
+  DisplaySettings saved;    // what the file says, changed by the player's keys
+  bool dirty = false;       // `saved` differs from the file
+  bool saveWarned = false;  // a failed save has been reported once
+  int desktopScale = 1;
+  int chosenScale = 1;
+  bool fullscreen = false;
+  std::int64_t lastMotion = 0;
+  bool cursorHidden = false;
+  bool noWindowManager = false;  // an X display that no window manager manages
+} g;
+
+// The X resource database of the display, and whether a window manager
+// runs on it (at the end: Xlib's macros would clash with the names above).
+std::string XResources(bool& windowManager);
+
+ScreenRect UsableArea(int index) {
+  if (index < 0) index = 0;
+  SDL_Rect r{};
+  if (SDL_GetDisplayUsableBounds(index, &r) != 0 && SDL_GetDisplayBounds(index, &r) != 0)
+    return ScreenRect{};
+  return ScreenRect{r.x, r.y, r.w, r.h};
+}
+
+}  // namespace
+
+void ConfigureDisplay(const DisplayOptions& options, const std::string& programName) {
+  g.configured = true;
+  g.options = options;
+  if (!programName.empty()) g.name = programName;
+}
+
+DisplayKey ClassifyDisplayKey(const SDL_Event& e) {
+  if (e.type != SDL_KEYDOWN) return DisplayKey::None;
+  const SDL_Keycode sym = e.key.keysym.sym;
+  const Uint16 mod = e.key.keysym.mod;
+  const bool ctrl = (mod & KMOD_CTRL) != 0, alt = (mod & KMOD_ALT) != 0;
+  if (sym == SDLK_F11 && !ctrl && !alt) return DisplayKey::ToggleFullscreen;
+  if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && alt && !ctrl)
+    return DisplayKey::ToggleFullscreen;
+  if (!ctrl || alt) return DisplayKey::None;
+  switch (sym) {
+    case SDLK_EQUALS:
+    case SDLK_PLUS:
+    case SDLK_KP_PLUS: return DisplayKey::ScaleUp;
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS: return DisplayKey::ScaleDown;
+    case SDLK_0:
+    case SDLK_KP_0: return DisplayKey::ScaleReset;
+    default: return DisplayKey::None;
+  }
+}
+
+namespace display {
+
+bool TakeKey(const SDL_Event& e, DisplayKey& key) {
+  static std::vector<SDL_Keycode> held;  // display keys pressed and not yet released
+  key = ClassifyDisplayKey(e);
+  const SDL_Keycode sym = e.key.keysym.sym;
+  if (key != DisplayKey::None) {
+    if (std::find(held.begin(), held.end(), sym) == held.end()) held.push_back(sym);
+    return true;
+  }
+  if (e.type != SDL_KEYUP) return false;
+  const auto it = std::find(held.begin(), held.end(), sym);
+  if (it == held.end()) return false;
+  held.erase(it);
+  return true;
+}
+
+void Start() {
+  if (g.started) return;
+  g.started = true;
+  if (!g.configured) return;
+  bool windowManager = true;
+  const std::string resources = XResources(windowManager);
+  g.noWindowManager = !windowManager;
+  g.desktopScale = DesktopScale(std::getenv("GDK_SCALE"), resources);
+  g.path = SettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  std::string reason;
+  if (!g.path.empty() && LoadSettings(g.path, g.saved, reason) == LoadResult::Invalid) {
+    std::fprintf(stderr, "%s: warning: ignoring the settings in %s (%s); using the defaults\n",
+                 g.name.c_str(), g.path.c_str(), reason.c_str());
+    g.saved = DisplaySettings{};
+  }
+  g.chosenScale = g.options.scale ? *g.options.scale
+                  : g.saved.scale ? *g.saved.scale
+                                  : g.desktopScale;
+  g.fullscreen = g.options.fullscreen || g.saved.fullscreen;
+}
+
+int ScaleFor(int w, int h, int displayIndex) {
+  if (!g.configured) return 1;
+  return FitScale(g.chosenScale, w, h, FrameBorders{}, UsableArea(displayIndex));
+}
+
+std::optional<int> ScaleAfterKey(DisplayKey key, int w, int h, int displayIndex) {
+  if (!g.configured) return std::nullopt;
+  const ScreenRect area = UsableArea(displayIndex);
+  const int now = FitScale(g.chosenScale, w, h, FrameBorders{}, area);
+  int next = now;
+  switch (key) {
+    case DisplayKey::ScaleUp:
+      if (now < kMaxScale && FitScale(now + 1, w, h, FrameBorders{}, area) == now + 1)
+        next = now + 1;
+      break;
+    case DisplayKey::ScaleDown:
+      if (now > kMinScale) next = now - 1;
+      break;
+    case DisplayKey::ScaleReset: return FitScale(g.desktopScale, w, h, FrameBorders{}, area);
+    default: return std::nullopt;
+  }
+  if (next == now) return std::nullopt;  // at the end of the range: nothing changes
+  return next;
+}
+
+void SetChosenScale(int scale, bool isDefault) {
+  g.chosenScale = scale;
+  if (isDefault) {
+    g.chosenScale = g.desktopScale;
+    g.saved.scale.reset();
+  } else {
+    g.saved.scale = scale;
+  }
+  g.dirty = true;
+}
+
+bool Fullscreen() { return g.configured && g.fullscreen; }
+
+void SetFullscreen(bool on, bool remember) {
+  g.fullscreen = on;
+  if (remember) {
+    g.saved.fullscreen = on;
+    g.dirty = true;
+  }
+  g.lastMotion = 0;
+}
+
+void Remember() {
+  if (!g.configured || !g.dirty) return;
+  g.dirty = false;
+  std::string reason;
+  if (!SaveSettings(g.path, g.saved, reason) && !g.saveWarned) {
+    g.saveWarned = true;
+    std::fprintf(stderr, "%s: warning: cannot save the settings: %s\n", g.name.c_str(),
+                 reason.c_str());
+  }
+}
+
+int DisplayOf(SDL_Window* window) {
+  const int i = window ? SDL_GetWindowDisplayIndex(window) : 0;
+  return i < 0 ? 0 : i;
+}
+
+namespace {
+
+FrameBorders BordersOf(SDL_Window* window) {
+  FrameBorders b;
+  if (SDL_GetWindowBordersSize(window, &b.top, &b.left, &b.bottom, &b.right) != 0)
+    b = FrameBorders{};
+  return b;
+}
+
+// Fullscreen without a window manager: nobody answers SDL's request, so
+// the window itself covers the screen, and goes back to this rectangle.
+SDL_Window* g_coveringWindow = nullptr;
+SDL_Rect g_windowedRect{};
+
+bool IsFullscreen(SDL_Window* window) {
+  return window == g_coveringWindow || (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+}  // namespace
+
+bool FrameKnown(SDL_Window* window) {
+  const FrameBorders b = BordersOf(window);
+  return b.top || b.left || b.bottom || b.right;
+}
+
+void InitialPosition(int w, int h, SDL_Window* owner, int& x, int& y) {
+  x = y = SDL_WINDOWPOS_CENTERED;
+  if (owner) {
+    int ox, oy, ow, oh;
+    SDL_GetWindowPosition(owner, &ox, &oy);
+    SDL_GetWindowSize(owner, &ow, &oh);
+    x = ox + (ow - w) / 2;
+    y = oy + (oh - h) / 2;
+  } else if (const ScreenRect area = UsableArea(0); area.w > 0) {
+    x = area.x + (area.w - w) / 2;
+    y = area.y + (area.h - h) / 2;
+  }
+}
+
+void SetWindowFullscreen(SDL_Window* window, bool on) {
+  if (!g.noWindowManager) {
+    SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    return;
+  }
+  if (on == (window == g_coveringWindow)) return;
+  if (on) {
+    SDL_Rect screen{};
+    if (SDL_GetDisplayBounds(DisplayOf(window), &screen) != 0) return;
+    SDL_GetWindowPosition(window, &g_windowedRect.x, &g_windowedRect.y);
+    SDL_GetWindowSize(window, &g_windowedRect.w, &g_windowedRect.h);
+    g_coveringWindow = window;
+    SDL_SetWindowSize(window, screen.w, screen.h);
+    SDL_SetWindowPosition(window, screen.x, screen.y);
+    SDL_RaiseWindow(window);
+  } else {
+    g_coveringWindow = nullptr;
+    SDL_SetWindowSize(window, g_windowedRect.w, g_windowedRect.h);
+    SDL_SetWindowPosition(window, g_windowedRect.x, g_windowedRect.y);
+  }
+}
+
+void ForgetWindow(SDL_Window* window) {
+  if (window == g_coveringWindow) g_coveringWindow = nullptr;
+}
+
+void Rescale(SDL_Window* window, int lw, int lh, int k) {
+  if (window == g_coveringWindow) {
+    // The size it returns to, around the same centre.
+    g_windowedRect.x += g_windowedRect.w / 2 - lw * k / 2;
+    g_windowedRect.y += g_windowedRect.h / 2 - lh * k / 2;
+    g_windowedRect.w = lw * k;
+    g_windowedRect.h = lh * k;
+    return;
+  }
+  if (IsFullscreen(window)) {
+    SDL_SetWindowSize(window, lw * k, lh * k);
+    return;
+  }
+  int x, y, cw, ch;
+  SDL_GetWindowPosition(window, &x, &y);
+  SDL_GetWindowSize(window, &cw, &ch);
+  ScreenRect r{x + cw / 2 - lw * k / 2, y + ch / 2 - lh * k / 2, lw * k, lh * k};
+  r = KeepInside(r, BordersOf(window), UsableArea(DisplayOf(window)));
+  SDL_SetWindowSize(window, r.w, r.h);
+  SDL_SetWindowPosition(window, r.x, r.y);
+}
+
+void PlaceFrame(SDL_Window* window, int lw, int lh, SDL_Window* owner) {
+  if (IsFullscreen(window)) return;
+  const FrameBorders b = BordersOf(window);
+  const ScreenRect area = UsableArea(DisplayOf(window));
+  int cw, ch;
+  SDL_GetWindowSize(window, &cw, &ch);
+  const int k = std::max(1, cw / std::max(1, lw));
+  const int fit = FitScale(k, lw, lh, b, area);
+  if (fit != k) {
+    cw = lw * fit;
+    ch = lh * fit;
+    SDL_SetWindowSize(window, cw, ch);
+  }
+  int cx = area.x + area.w / 2, cy = area.y + area.h / 2;
+  if (owner) {
+    int ox, oy, ow, oh;
+    SDL_GetWindowPosition(owner, &ox, &oy);
+    SDL_GetWindowSize(owner, &ow, &oh);
+    // The centre of the owner's frame (a fullscreen window has none).
+    const FrameBorders ob = IsFullscreen(owner) ? FrameBorders{} : BordersOf(owner);
+    cx = ox - ob.left + (ow + ob.left + ob.right) / 2;
+    cy = oy - ob.top + (oh + ob.top + ob.bottom) / 2;
+  }
+  const ScreenRect r = KeepInside(CentredClient(cx, cy, cw, ch, b), b, area);
+  int x, y;
+  SDL_GetWindowPosition(window, &x, &y);
+  if (x != r.x || y != r.y) SDL_SetWindowPosition(window, r.x, r.y);
+}
+
+void NoteMouseMotion(std::int64_t nowNs) {
+  g.lastMotion = nowNs;
+  if (g.cursorHidden) {
+    SDL_ShowCursor(SDL_ENABLE);
+    g.cursorHidden = false;
+  }
+}
+
+std::optional<std::int64_t> CursorTimeout(std::int64_t nowNs) {
+  if (!Fullscreen()) {
+    if (g.cursorHidden) {
+      SDL_ShowCursor(SDL_ENABLE);
+      g.cursorHidden = false;
+    }
+    return std::nullopt;
+  }
+  if (g.cursorHidden) return std::nullopt;
+  if (g.lastMotion == 0) g.lastMotion = nowNs;
+  const std::int64_t due = g.lastMotion + kCursorHideNs;
+  if (nowNs >= due) {
+    SDL_ShowCursor(SDL_DISABLE);
+    g.cursorHidden = true;
+    return std::nullopt;
+  }
+  return due - nowNs;
+}
+
+}  // namespace display
+}  // namespace winlayer
+
+// Xlib last: its macros (None, Bool, ...) would clash with the names above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace winlayer {
+namespace {
+// The text xrdb -query prints, as the root window holds it; empty off X11.
+// A window manager that follows the desktop conventions names its check
+// window on the root window.
+std::string XResources(bool& windowManager) {
+  windowManager = true;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::strcmp(driver, "x11") != 0) return {};
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return {};
+  std::string text;
+  if (const char* s = XResourceManagerString(d)) text = s;
+  const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  windowManager = check != None &&
+                  XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type,
+                                     &format, &items, &after, &data) == Success &&
+                  type == XA_WINDOW && items == 1;
+  if (data) XFree(data);
+  XCloseDisplay(d);
+  return text;
+}
+}  // namespace
+}  // namespace winlayer

@@ -1,0 +1,85 @@
+#include "platform/win/scale.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+namespace winlayer {
+
+std::optional<int> ParseScale(const std::string& text) {
+  if (text.empty() || text.size() > 2) return std::nullopt;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value < kMinScale || value > kMaxScale) return std::nullopt;
+  return value;
+}
+
+std::optional<double> XftDpi(const std::string& resources) {
+  std::istringstream in(resources);
+  std::string line;
+  std::optional<double> found;
+  while (std::getline(in, line)) {
+    const std::string key = "Xft.dpi:";
+    if (line.compare(0, key.size(), key) != 0) continue;
+    const std::string value = line.substr(key.size());
+    const char* begin = value.c_str();
+    char* end = nullptr;
+    const double dpi = std::strtod(begin, &end);
+    if (end == begin) continue;
+    while (*end == ' ' || *end == '\t' || *end == '\r') ++end;
+    // The last setting of a key wins in a resource database.
+    if (*end == '\0' && std::isfinite(dpi) && dpi > 0) found = dpi;
+  }
+  return found;
+}
+
+int ScaleFromDpi(double dpi) {
+  if (!std::isfinite(dpi) || dpi <= 0) return 1;
+  // Halves round down: 1.5 -> 1, anything above it -> 2.
+  const double k = std::ceil(dpi / 96.0 - 0.5);
+  return static_cast<int>(std::clamp(k, double{kMinScale}, double{kMaxScale}));
+}
+
+int DesktopScale(const char* gdkScale, const std::string& resources) {
+  if (gdkScale) {
+    if (const auto k = ParseScale(gdkScale)) return *k;
+  }
+  if (const auto dpi = XftDpi(resources)) return ScaleFromDpi(*dpi);
+  return 1;
+}
+
+int FitScale(int wanted, int w, int h, const FrameBorders& b, const ScreenRect& area) {
+  int k = std::clamp(wanted, kMinScale, kMaxScale);
+  if (area.w <= 0 || area.h <= 0) return k;  // nothing known about the screen
+  const long long availW = static_cast<long long>(area.w) - b.left - b.right;
+  const long long availH = static_cast<long long>(area.h) - b.top - b.bottom;
+  while (k > 1 &&
+         (static_cast<long long>(k) * w > availW || static_cast<long long>(k) * h > availH))
+    --k;
+  return k;
+}
+
+ScreenRect CentredClient(int cx, int cy, int w, int h, const FrameBorders& b) {
+  const int frameW = w + b.left + b.right, frameH = h + b.top + b.bottom;
+  return ScreenRect{cx - frameW / 2 + b.left, cy - frameH / 2 + b.top, w, h};
+}
+
+ScreenRect KeepInside(const ScreenRect& c, const FrameBorders& b, const ScreenRect& area) {
+  if (area.w <= 0 || area.h <= 0) return c;
+  ScreenRect r = c;
+  int frameX = r.x - b.left, frameY = r.y - b.top;
+  const int frameW = r.w + b.left + b.right, frameH = r.h + b.top + b.bottom;
+  frameX = std::min(frameX, area.x + area.w - frameW);
+  frameY = std::min(frameY, area.y + area.h - frameH);
+  frameX = std::max(frameX, area.x);
+  frameY = std::max(frameY, area.y);
+  r.x = frameX + b.left;
+  r.y = frameY + b.top;
+  return r;
+}
+
+}  // namespace winlayer

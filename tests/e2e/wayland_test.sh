@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Under a Wayland compositor (weston, on the private X server) with no X
+# display: the window shows the title screen with its title bar, takes
+# Enter and the arrow keys, and exits 0 on Esc and on SIGTERM; --scale 2
+# paints every pixel as a 2 x 2 block; without GL it cannot show a window
+# and says so.
+. "$(dirname "$0")/lib.sh"
+# weston outlives the X server it runs on: end it first.
+trap 'stop_weston; cleanup' EXIT
+start_x_sized 1280x1024
+start_weston
+timeout 5 xdotool windowfocus --sync "$WESTON_WID" || fail "could not focus weston's output"
+# The pointer on weston's panel (its top 32 rows, which the checks below
+# leave out), where its black outline cannot be taken for the game's.
+timeout 5 xdotool mousemove --window "$WESTON_WID" 600 2 || fail "xdotool mousemove failed"
+sleep 0.5   # weston's panel
+capture_weston empty
+
+# The game's picture: the only pure black box below weston's panel (its
+# top 32 rows).
+GAME_BOX=
+game_box_is() {   # game_box_is NAME W H: the box has that size
+  capture_weston "$1"
+  GAME_BOX=$(px bbox "$WORK/$1.xwd" 0 32 1024 768 000000)
+  [ "$(echo "$GAME_BOX" | cut -d' ' -f3,4)" = "$2 $3" ]
+}
+title_shown() {   # title_shown NAME W H LEAST: the box, with title text in it
+  game_box_is "$1" "$2" "$3" || return 1
+  local x y w h
+  read -r x y w h <<<"$GAME_BOX"
+  [ "$(px count "$WORK/$1.xwd" "$x" "$y" $((x + w)) $((y + h)) text)" -ge "$4" ]
+}
+
+start_wayland_game
+within 10 title_shown title 327 277 5000 || fail "no title screen on weston (black box: ${GAME_BOX:-none})"
+read -r gx gy _ _ <<<"$GAME_BOX"
+# The title bar that the client draws, above the picture, on the title
+# screen that never repaints by itself.
+title_bar() {
+  capture_weston bar
+  [ "$(px diff "$WORK/empty.xwd" "$WORK/bar.xwd" "$gx" $((gy - 20)) $((gx + 327)) "$gy")" -gt 1000 ]
+}
+within 5 title_bar ||
+  fail "no title bar above the game ($(px diff "$WORK/empty.xwd" "$WORK/bar.xwd" "$gx" $((gy - 20)) $((gx + 327)) "$gy") pixels changed there)"
+
+# Right held from the start: the ship, which starts with its corner at the
+# Arena's centre (163, 138), flies right at once.  A click on the picture makes sure the game has the keyboard first (the
+# game does nothing with it); then the pointer goes back to the panel.
+timeout 5 xdotool mousemove --window "$WESTON_WID" $((gx + 160)) $((gy + 200)) click 1 \
+  mousemove --window "$WESTON_WID" 600 2 || fail "xdotool click failed"
+keydown Right
+key Return
+X1=none
+moved_right() {
+  capture_weston right
+  [ "$(px count "$WORK/right.xwd" "$gx" "$gy" $((gx + 327)) $((gy + 277)) 800000,FF0000)" -ge 30 ] || return 1
+  read -r X1 _ < <(px centre "$WORK/right.xwd" "$gx" "$gy" $((gx + 327)) $((gy + 277)) $SHIP_COLOURS)
+  [ "$X1" != none ] && awk -v x="$X1" -v g="$gx" 'BEGIN{exit !(x - g > 185)}'
+}
+# A missile may still get the ship before a capture shows it (captures come
+# slowly under load): back to the title and a new game, twice at most.
+for attempt in 1 2 3; do
+  within 5 moved_right && break
+  [ "$attempt" = 3 ] || [ "$X1" != none ] && {
+    keyup Right
+    fail "no game with the ship flying right on weston (ship at x $X1, box at $gx)"
+  }
+  key Return Return
+done
+keyup Right
+key Escape
+wait_exit 5
+[ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE after Esc on weston"
+
+start_wayland_game
+within 10 title_shown title 327 277 5000 || fail "no title screen on weston, second start"
+kill -TERM "$GAME_PID"
+wait_exit 5
+[ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE after SIGTERM on weston"
+
+start_wayland_game --scale 2
+within 10 title_shown title2 654 554 20000 || fail "no 654 x 554 title screen at --scale 2 (black box: ${GAME_BOX:-none})"
+read -r x y w h <<<"$GAME_BOX"
+[ "$(px blocks "$WORK/title2.xwd" "$x" "$y" "$w" "$h" 2)" = 0 ] || fail "not every pixel is a 2 x 2 block at --scale 2"
+key Escape
+wait_exit 5
+[ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE at --scale 2"
+
+# No GL for the compositor's windows (no EGL driver found): the window
+# cannot show anything, which is no window at all.
+__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json start_wayland_game
+wait_exit 10
+[ "$EXIT_CODE" -eq 1 ] || fail "exit code $EXIT_CODE without EGL, not 1"
+[ "$(grep -vc "^drovane-trace " "$WORK/game.err")" -eq 1 ] && grep -q '^drovane: cannot open a window: ..*' "$WORK/game.err" ||
+  fail "not the one error line without EGL"
+stop_weston
+echo "ok"

@@ -1,0 +1,228 @@
+// The scale the desktop asks for, fitting and centring, and the settings
+// file (no SDL).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/win/scale.h"
+#include "platform/win/settings.h"
+
+using namespace winlayer;
+
+namespace {
+
+TEST(Scale, ParseScaleTakesOnlyWholeNumbersOneToEight) {
+  const struct {
+    const char* text;
+    std::optional<int> want;
+  } cases[] = {{"1", 1},
+               {"8", 8},
+               {"3", 3},
+               {"0", std::nullopt},
+               {"9", std::nullopt},
+               {"", std::nullopt},
+               {"2.0", std::nullopt},
+               {" 2", std::nullopt},
+               {"+2", std::nullopt},
+               {"-1", std::nullopt},
+               {"02", 2},
+               {"10", std::nullopt},
+               {"2x", std::nullopt},
+               {"999999999999", std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(ParseScale(c.text), c.want) << c.text;
+}
+
+TEST(Scale, DpiRoundsToTheNearestWholeScaleWithHalvesDown) {
+  const struct {
+    double dpi;
+    int want;
+  } cases[] = {{96, 1},  {120, 1}, {144, 1}, {144.5, 2}, {192, 2}, {240, 2},
+               {241, 3}, {288, 3}, {1, 1},   {0, 1},     {-96, 1}, {100000, 8}};
+  for (const auto& c : cases) EXPECT_EQ(ScaleFromDpi(c.dpi), c.want) << c.dpi;
+}
+
+TEST(Scale, XftDpiIsReadFromTheResourceText) {
+  EXPECT_EQ(XftDpi("Xft.dpi:\t192\n"), 192.0);
+  EXPECT_EQ(XftDpi("*background:\tblack\nXft.dpi:\t144.0\nXft.antialias:\t1\n"), 144.0);
+  EXPECT_EQ(XftDpi("Xft.dpi:\t96\nXft.dpi:\t192\n"), 192.0);  // the last one wins
+  EXPECT_EQ(XftDpi(""), std::nullopt);
+  EXPECT_EQ(XftDpi("Xft.dpi:\tlarge\n"), std::nullopt);
+  EXPECT_EQ(XftDpi("Xft.dpi:\t-5\n"), std::nullopt);
+  EXPECT_EQ(XftDpi("Xft.dpi:\t192 dots\n"), std::nullopt);
+  EXPECT_EQ(XftDpi("NotXft.dpi:\t192\n"), std::nullopt);
+}
+
+TEST(Scale, GdkScaleComesFirstThenXftDpiThenOne) {
+  const std::string dpi192 = "Xft.dpi:\t192\n";
+  EXPECT_EQ(DesktopScale("3", dpi192), 3);
+  EXPECT_EQ(DesktopScale(nullptr, dpi192), 2);
+  EXPECT_EQ(DesktopScale("1.5", dpi192), 2);  // not a whole number: ignored
+  EXPECT_EQ(DesktopScale("", ""), 1);
+  EXPECT_EQ(DesktopScale(nullptr, ""), 1);
+}
+
+TEST(Scale, FitScaleIsTheLargestThatFitsWithTheFrame) {
+  const ScreenRect hd{0, 0, 1920, 1080};
+  EXPECT_EQ(FitScale(3, 327, 277, {}, hd), 3);  // 981 x 831
+  EXPECT_EQ(FitScale(4, 327, 277, {}, hd), 3);  // 1308 x 1108 is too high
+  EXPECT_EQ(FitScale(8, 327, 277, {}, {0, 0, 3840, 2160}), 7);
+  EXPECT_EQ(FitScale(3, 327, 277, {}, {0, 0, 800, 600}), 2);
+  EXPECT_EQ(FitScale(3, 327, 277, {}, {0, 0, 981, 831}), 3);  // exactly
+  // A 20-pixel title bar: 831 + 21 > 850.
+  EXPECT_EQ(FitScale(3, 327, 277, {20, 1, 1, 1}, {0, 0, 1920, 850}), 2);
+  EXPECT_EQ(FitScale(5, 327, 277, {}, {0, 0, 100, 100}), 1);  // nothing fits: 1
+  EXPECT_EQ(FitScale(5, 327, 277, {}, {}), 5);                // no screen known
+}
+
+TEST(Scale, FramesAreCentredAndKeptOnTheScreen) {
+  const FrameBorders b{20, 1, 1, 1};
+  // A 983 x 852 frame centred on (960, 540): its corner at (469, 114).
+  EXPECT_EQ(CentredClient(960, 540, 981, 831, b), (ScreenRect{470, 134, 981, 831}));
+  EXPECT_EQ(CentredClient(50, 50, 100, 100, {}), (ScreenRect{0, 0, 100, 100}));
+  const ScreenRect area{0, 0, 1920, 1080};
+  EXPECT_EQ(KeepInside({1800, 1000, 300, 200}, b, area), (ScreenRect{1619, 879, 300, 200}));
+  EXPECT_EQ(KeepInside({-50, -50, 300, 200}, b, area), (ScreenRect{1, 20, 300, 200}));
+  EXPECT_EQ(KeepInside({-50, -50, 3000, 2000}, b, area), (ScreenRect{1, 20, 3000, 2000}));
+}
+
+// --- The settings file.
+
+TEST(Settings, PathFollowsXdgConfigHomeThenHome) {
+  EXPECT_EQ(SettingsPath("/x/cfg", "/home/u"), "/x/cfg/drovane/drovane.conf");
+  EXPECT_EQ(SettingsPath("/x/cfg/", "/home/u"), "/x/cfg/drovane/drovane.conf");
+  EXPECT_EQ(SettingsPath(nullptr, "/home/u"), "/home/u/.config/drovane/drovane.conf");
+  EXPECT_EQ(SettingsPath("", "/home/u"), "/home/u/.config/drovane/drovane.conf");
+  EXPECT_EQ(SettingsPath("relative", "/home/u"), "/home/u/.config/drovane/drovane.conf");
+  EXPECT_EQ(SettingsPath(nullptr, nullptr), "");
+  EXPECT_EQ(SettingsPath(nullptr, "relative"), "");
+}
+
+TEST(Settings, ParseAcceptsWhatItWritesAndRejectsNonsense) {
+  for (const DisplaySettings& s :
+       {DisplaySettings{}, DisplaySettings{3, true}, DisplaySettings{8, false}}) {
+    DisplaySettings back{5, true};
+    std::string reason;
+    ASSERT_TRUE(ParseSettings(FormatSettings(s), back, reason)) << reason;
+    EXPECT_EQ(back, s);
+  }
+  const struct {
+    const char* text;
+    bool ok;
+    DisplaySettings want;
+  } cases[] = {
+      {"", true, {}},
+      {"# nothing\n\n", true, {}},
+      {"scale=2\n", true, {2, false}},
+      {"  scale = 4 \r\nfullscreen=1\r\n", true, {4, true}},
+      {"scale=auto\nfullscreen=0", true, {}},
+      {"colour=blue\nscale=2\n", true, {2, false}},  // another version's key
+      {"scale=9\n", false, {}},
+      {"scale=\n", false, {}},
+      {"fullscreen=yes\n", false, {}},
+      {"scale 2\n", false, {}},
+      {"=2\n", false, {}},
+      {"\x89PNG\r\n\x1a\n", false, {}},
+  };
+  for (const auto& c : cases) {
+    DisplaySettings got{7, true};
+    std::string reason;
+    EXPECT_EQ(ParseSettings(c.text, got, reason), c.ok) << c.text;
+    EXPECT_EQ(got, c.want) << c.text;
+    if (!c.ok) {
+      EXPECT_FALSE(reason.empty());
+    }
+  }
+  DisplaySettings got;
+  std::string reason;
+  EXPECT_FALSE(ParseSettings(std::string("scale=2\n\0garbage", 16), got, reason));
+  EXPECT_NE(reason.find("NUL"), std::string::npos);
+}
+
+TEST(Settings, ReasonsQuoteShortPrintableForms) {
+  DisplaySettings got;
+  std::string reason;
+  ASSERT_FALSE(ParseSettings("scale=" + std::string(1000, '7') + "\n", got, reason));
+  EXPECT_LT(reason.size(), 120u) << reason;
+  ASSERT_FALSE(ParseSettings("line\x01\xff\n", got, reason));
+  EXPECT_NE(reason.find("\\x01\\xff"), std::string::npos) << reason;
+  EXPECT_NE(reason.find("line 1"), std::string::npos) << reason;
+}
+
+class SettingsFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/drovane-settings.XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    path = dir + "/a/b/drovane.conf";
+  }
+  void TearDown() override {
+    std::system(("chmod -R u+w '" + dir + "'; rm -rf '" + dir + "'").c_str());
+  }
+  static std::string Read(const std::string& p) {
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  std::string dir, path;
+};
+
+TEST_F(SettingsFile, SaveCreatesTheDirectoriesAndLoadReadsItBack) {
+  DisplaySettings s;
+  std::string reason;
+  EXPECT_EQ(LoadSettings(path, s, reason), LoadResult::Missing);
+  ASSERT_TRUE(SaveSettings(path, DisplaySettings{4, true}, reason)) << reason;
+  EXPECT_EQ(LoadSettings(path, s, reason), LoadResult::Loaded);
+  EXPECT_EQ(s, (DisplaySettings{4, true}));
+  ASSERT_TRUE(SaveSettings(path, DisplaySettings{}, reason)) << reason;
+  EXPECT_EQ(LoadSettings(path, s, reason), LoadResult::Loaded);
+  EXPECT_EQ(s, DisplaySettings{});
+  // Nothing but the file is left in its directory (no temporary).
+  EXPECT_EQ(std::system(("test \"$(ls -A '" + dir + "/a/b')\" = drovane.conf").c_str()), 0);
+}
+
+TEST_F(SettingsFile, BadFilesGiveAReasonAndTheDefaults) {
+  std::string reason;
+  ASSERT_TRUE(SaveSettings(path, DisplaySettings{2, false}, reason));
+  std::ofstream(path) << "scale=two\n";
+  DisplaySettings s{5, true};
+  EXPECT_EQ(LoadSettings(path, s, reason), LoadResult::Invalid);
+  EXPECT_EQ(s, DisplaySettings{});
+  EXPECT_NE(reason.find("line 1"), std::string::npos) << reason;
+
+  std::ofstream(path) << std::string(100 * 1024, '#');  // too large to be ours
+  EXPECT_EQ(LoadSettings(path, s, reason), LoadResult::Invalid);
+
+  unlink(path.c_str());
+  ASSERT_EQ(mkdir(path.c_str(), 0700), 0);  // a directory in its place
+  EXPECT_EQ(LoadSettings(path, s, reason), LoadResult::Invalid);
+  EXPECT_FALSE(SaveSettings(path, DisplaySettings{2, false}, reason));
+  EXPECT_FALSE(reason.empty());
+}
+
+TEST_F(SettingsFile, AnUnwritableDirectoryFailsAndKeepsTheOldFile) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
+  std::string reason;
+  ASSERT_TRUE(SaveSettings(path, DisplaySettings{2, false}, reason));
+  ASSERT_EQ(chmod((dir + "/a/b").c_str(), 0500), 0);
+  EXPECT_FALSE(SaveSettings(path, DisplaySettings{3, true}, reason));
+  EXPECT_NE(reason.find("cannot"), std::string::npos) << reason;
+  DisplaySettings s;
+  EXPECT_EQ(LoadSettings(path, s, reason), LoadResult::Loaded);
+  EXPECT_EQ(s, (DisplaySettings{2, false}));
+}
+
+TEST_F(SettingsFile, ADirectoryThatCannotBeMadeIsReported) {
+  std::ofstream(dir + "/a") << "a file where a directory should be";
+  std::string reason;
+  EXPECT_FALSE(SaveSettings(path, DisplaySettings{2, false}, reason));
+  EXPECT_NE(reason.find(dir + "/a"), std::string::npos) << reason;
+}
+
+}  // namespace
