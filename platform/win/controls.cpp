@@ -148,4 +148,3 @@ void CDialog::PaintControls() {
   }
   MarkDrawn();
 }
-

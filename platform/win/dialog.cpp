@@ -1,6 +1,6 @@
 // The dialog: a window made from a template and run modally (DoModal runs
 // the event loop until EndDialog), its OK and Cancel, and the push buttons
-// that the mouse, Space, Enter and Esc press.
+// that the mouse and Space press.
 #include <string>
 
 #include "platform/gdi/resources.h"
@@ -14,7 +14,9 @@
 
 namespace winlayer {
 
-std::string g_windowError;
+namespace {
+std::string g_windowError;  // why the last DoModal could not open its window
+}  // namespace
 
 const std::string& LastWindowError() { return g_windowError; }
 
@@ -197,4 +199,3 @@ LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     default: return CWnd::DefWindowProc(message, wParam, lParam);
   }
 }
-

@@ -41,7 +41,6 @@ struct WindowState {
 extern MessageQueue g_queue;
 extern std::vector<CWnd*> g_windows;   // windows that exist, in creation order
 extern std::vector<CDialog*> g_modal;  // running modal dialogs, outermost first
-extern std::string g_windowError;      // LastWindowError()
 
 bool IsAlive(CWnd* w);
 

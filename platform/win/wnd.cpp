@@ -1,6 +1,8 @@
 // The window: the message maps and their dispatch, CWnd (its native window,
 // timers, icons, system menu and default handling) and the device contexts
 // of its client area.
+#include "platform/win/wnd.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -11,7 +13,6 @@
 #include "platform/win/controls.h"
 #include "platform/win/event_loop.h"
 #include "platform/win/window_state.h"
-#include "platform/win/wnd.h"
 
 using namespace winlayer;
 
@@ -69,8 +70,7 @@ bool CWnd::CreateLayerWindow(int width, int height, const char* caption, DWORD s
   const bool owned = owner && owner->m_state && owner->m_state->native;
   backend::NativeWindow* ownerNative = owned ? owner->m_state->native : nullptr;
   const std::string title = GbkToUtf8(caption ? caption : "");
-  backend::NativeWindow* native =
-      backend::CreateWindow(title, width, height, ownerNative, error);
+  backend::NativeWindow* native = backend::CreateWindow(title, width, height, ownerNative, error);
   if (!native) return false;
   m_state = std::make_unique<WindowState>();
   m_state->native = native;
@@ -296,4 +296,3 @@ CClientDC::~CClientDC() {
 CPaintDC::CPaintDC(CWnd* pWnd) : CClientDC(pWnd) {
   if (pWnd && pWnd->HasWindow()) g_queue.Validate(pWnd);
 }
-

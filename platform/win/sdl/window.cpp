@@ -84,9 +84,7 @@ bool IsViewable(const NativeWindow* window) {
   return (flags & SDL_WINDOW_SHOWN) && !(flags & SDL_WINDOW_MINIMIZED);
 }
 
-bool HasKeyboardFocus(const NativeWindow* window) {
-  return SDL_GetKeyboardFocus() == window->sdl;
-}
+bool HasKeyboardFocus(const NativeWindow* window) { return SDL_GetKeyboardFocus() == window->sdl; }
 
 void Focus(NativeWindow* window) { SDL_SetWindowInputFocus(window->sdl); }
 
