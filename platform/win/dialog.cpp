@@ -3,7 +3,6 @@
 // that the mouse and Space press.
 #include <string>
 
-#include "platform/gdi/resources.h"
 #include "platform/win/app.h"
 #include "platform/win/backend.h"
 #include "platform/win/controls.h"

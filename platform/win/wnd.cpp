@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "platform/gdi/resources.h"
 #include "platform/win/backend.h"
 #include "platform/win/controls.h"
 #include "platform/win/event_loop.h"
