@@ -5,7 +5,11 @@
 # libraries' own include paths; but some system libraries' headers sit in
 # /usr/include itself, where every file finds them.  This check fails when a
 # folder includes one of those it must not:
-#   only platform/win/ includes X11 (and SDL by its <SDL2/...> path);
+#   only the window half's backend, platform/win/sdl/, includes X11 and SDL
+#   (the library's include path lets all of platform/win find <SDL.h>; the
+#   rest of it reaches the desktop through platform/win/backend.h).  The
+#   tests and benchmarks, which drive the backend with SDL's own events,
+#   are not checked;
 #   only platform/gdi/ includes fontconfig and iconv;
 #   only render/ writes PNG files with libpng.
 cd "$(dirname "$0")/.."
@@ -16,7 +20,8 @@ check() {  # check DIRS... -- PATTERN MESSAGE
   hits=$(grep -rnE "^[[:space:]]*#[[:space:]]*include[[:space:]]*[<\"]($1)" "${dirs[@]}" 2>/dev/null)
   if [ -n "$hits" ]; then echo "layering: $2"; echo "$hits"; fail=1; fi
 }
-check game render replay app res tools platform/gdi platform/timer -- 'SDL|X11/' "only platform/win includes SDL and X11"
+check game render replay app res tools platform/gdi platform/timer platform/win/*.* -- 'SDL|X11/' \
+  "only platform/win/sdl/ includes SDL and X11"
 check game render replay app res tools platform/win platform/timer -- 'fontconfig|iconv' "only platform/gdi includes fontconfig and iconv"
 check game replay app res tools platform -- 'png\.h' "only render/ includes libpng"
 [ $fail -eq 0 ] && echo "layering: ok"

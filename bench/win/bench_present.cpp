@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/win/app.h"
-#include "platform/win/present.h"
+#include "platform/win/sdl/presenter.h"
 
 namespace {
 

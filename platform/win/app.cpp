@@ -1,18 +1,10 @@
-// The application object, the program's entry, and starting SDL's video.
+// The application object and the program's entry.
 #include "platform/win/app.h"
 
-#include <SDL.h>
-
-#include <clocale>
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
-#include "platform/win/gamepad.h"
-#include "platform/win/present.h"
-#include "platform/win/x11_hints.h"
+#include "platform/win/backend.h"
 
 namespace {
 CWinApp* g_app = nullptr;
@@ -38,58 +30,6 @@ void CWinApp::OnHelp() {}
 CWinApp* AfxGetApp() { return g_app; }
 void AfxEnableControlContainer() {}
 
-namespace winlayer {
-
-bool StartVideo(std::string& error) {
-  const char* asked = std::getenv("SDL_VIDEODRIVER");
-  const bool named = asked && *asked;
-  if (!named && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-    error = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
-    return false;
-  }
-  // SIGINT and SIGTERM close the program as the close button does; SDL turns
-  // them into its quit event, but only where they are not ignored (a shell
-  // starts background jobs with SIGINT ignored).
-  for (int sig : {SIGINT, SIGTERM}) {
-    struct sigaction old {};
-    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) std::signal(sig, SIG_DFL);
-  }
-  // The character type from the environment, for Xlib's and SDL's text
-  // conversions (window titles, the keyboard's input method); everything
-  // else, number formatting above all, stays in the C locale.
-  std::setlocale(LC_CTYPE, "");
-  // Closing a window is a system command of that window, not the end of SDL.
-  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    error = SDL_GetError();
-    if (error.empty()) error = "SDL could not start its video";
-    return false;
-  }
-  // SDL quietly falls back to drivers that show nothing; without an explicit
-  // request for one of them that means there is no display.
-  const char* driver = SDL_GetCurrentVideoDriver();
-  const bool invisible =
-      driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
-  if (invisible && !(named && SDL_strcasestr(asked, driver))) {
-    error = std::string(
-                "no display found (is DISPLAY or WAYLAND_DISPLAY set?); SDL offered only its ") +
-            driver + " driver";
-    SDL_Quit();
-    return false;
-  }
-  PrepareRendererHints(driver);
-  SDL_StopTextInput();
-  return true;
-}
-
-void StopVideo() {
-  StopGamepads();
-  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_Quit();
-}
-
-}  // namespace winlayer
-
 int AfxWinMain(int argc, char** argv) {
   std::string name = "drovane";
   if (argc > 0 && argv[0] && *argv[0]) {
@@ -107,7 +47,7 @@ int AfxWinMain(int argc, char** argv) {
     std::fprintf(stderr, "%s: cannot open a window: %s\n", name.c_str(), error.c_str());
     return 1;
   }
-  winlayer::X11WatchConnection(name.c_str());
+  winlayer::backend::WatchConnection(name.c_str());
   // A dialog program returns FALSE here: it has no message loop of the
   // application's own, and ends when its main dialog has closed.
   app->InitInstance();

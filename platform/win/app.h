@@ -32,8 +32,9 @@ void AfxEnableControlContainer();
 int AfxWinMain(int argc, char** argv);
 
 namespace winlayer {
-// Starts SDL's video for the layer.  An offscreen or dummy driver counts as
-// no display unless SDL_VIDEODRIVER names it.  False with a reason.
+// Starts the backend's video for the layer (sdl/video.cpp: an offscreen or
+// dummy driver of SDL's counts as no display unless SDL_VIDEODRIVER names
+// it).  False with a reason.
 bool StartVideo(std::string& error);
 void StopVideo();
 }  // namespace winlayer

@@ -1,19 +1,13 @@
-// How big the windows show and whether the main window fills the screen:
-// the scale chosen at start (an option, the remembered setting, the
-// desktop's scale, reduced to what fits), the keys that change it, the
-// remembered settings, and the mouse cursor in fullscreen.  The windows'
-// client sizes stay as their templates say; only the picture grows.
+// What the program tells the layer about the display: the command line's
+// scale and fullscreen options and the program's name for its settings
+// file, and the keys that change the display while it runs.  How the
+// windows then show is the backend's (sdl/display.h).
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 
-union SDL_Event;
-struct SDL_Window;
-
 namespace winlayer {
-
 // What the command line asked for (nothing: no option given).
 struct DisplayOptions {
   std::optional<int> scale;
@@ -27,52 +21,5 @@ void ConfigureDisplay(const DisplayOptions& options, const std::string& programN
 
 // What a key press does to the display, if anything.
 enum class DisplayKey { None, ScaleUp, ScaleDown, ScaleReset, ToggleFullscreen };
-DisplayKey ClassifyDisplayKey(const SDL_Event& e);
-
-// Called by the window code.
-namespace display {
-// True when a key event belongs to the display: the press of a display key
-// (`key` tells which) or the release of one.
-bool TakeKey(const SDL_Event& e, DisplayKey& key);
-// Reads the desktop's scale and the settings file once, after SDL's video
-// has started.
-void Start();
-// The scale for a window of a w x h client area on display `index` (-1:
-// the first display).
-int ScaleFor(int w, int h, int displayIndex = -1);
-// The scale that a key asks for; nothing when it changes nothing.
-std::optional<int> ScaleAfterKey(DisplayKey key, int w, int h, int displayIndex);
-// The scale stepped to by a key, kept and remembered.
-void SetChosenScale(int scale, bool isDefault);
-bool Fullscreen();
-void SetFullscreen(bool on, bool remember);
-// Writes the settings file when the player changed something.
-void Remember();
-
-// Where windows go.  Sizes and positions are of client areas, in screen
-// pixels; lw x lh is a window's client size before scaling.
-int DisplayOf(SDL_Window* window);
-// True once the window manager has told the size of the window's frame.
-bool FrameKnown(SDL_Window* window);
-// Where a new w x h window goes: centred over its owner, or on the screen.
-void InitialPosition(int w, int h, SDL_Window* owner, int& x, int& y);
-// Gives the window its size at scale k around its centre, its frame kept on
-// the screen; in fullscreen, the size it returns to.
-void Rescale(SDL_Window* window, int lw, int lh, int k);
-// Fullscreen on or off: SDL's desktop fullscreen, or where no window
-// manager would grant it, the window's own size and place made the
-// screen's (and given back after).
-void SetWindowFullscreen(SDL_Window* window, bool on);
-// The window goes away.
-void ForgetWindow(SDL_Window* window);
-// Centres a shown window's frame over its owner's frame, or on the screen's
-// usable area, at the largest scale up to its own that fits with the frame.
-void PlaceFrame(SDL_Window* window, int lw, int lh, SDL_Window* owner);
-
-// The mouse cursor in fullscreen: shown on motion, hidden 2 s after.
-void NoteMouseMotion(std::int64_t nowNs);
-// Hides the cursor when its time has come; the time left until then.
-std::optional<std::int64_t> CursorTimeout(std::int64_t nowNs);
-}  // namespace display
 
 }  // namespace winlayer

@@ -1,11 +1,18 @@
 // Icons: decoding a whole .ico file (every image in it), choosing the image
-// drawn at a size, and drawing one through its mask.
+// drawn at a size, and drawing one through its mask; the icon resources,
+// decoded once, and DrawIcon.
 #include "platform/win/icon.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <string>
 
 #include "platform/gdi/dib.h"
+#include "platform/gdi/resources.h"
+#include "platform/win/wnd.h"
 
 const IconImage* IconImageSet::Best(int w, int h) const {
   const IconImage* best = nullptr;
@@ -134,4 +141,31 @@ void DrawIconImage(const IconImage& img, COLORREF* pixels, int width, int height
   }
 }
 
+HICON LoadIconResource(UINT id) {
+  static std::map<UINT, std::unique_ptr<IconImageSet>> cache;
+  auto it = cache.find(id);
+  if (it != cache.end()) return it->second.get();
+  const RESOURCE_BLOB* blob = AfxFindResource(RT_GROUP_ICON, id);
+  if (!blob) return nullptr;
+  auto set = std::make_unique<IconImageSet>();
+  std::string error;
+  if (!DecodeIcon(blob->data, blob->size, *set, error)) {
+    std::fprintf(stderr, "icon %u: %s\n", id, error.c_str());
+    return nullptr;
+  }
+  HICON h = set.get();
+  cache.emplace(id, std::move(set));
+  return h;
+}
+
 }  // namespace winlayer
+
+BOOL DrawIcon(HDC hDC, int x, int y, HICON hIcon) {
+  if (!hDC || !hIcon) return FALSE;
+  const IconImage* img = hIcon->Best(32, 32);
+  if (!img) return FALSE;
+  const GdiSurface s = hDC->Surface();
+  if (s.empty()) return TRUE;
+  winlayer::DrawIconImage(*img, s.pixels, s.width, s.height, s.stride, x, y);
+  return TRUE;
+}

@@ -2,24 +2,17 @@
 // a click or Esc ends it.
 #include "platform/win/move.h"
 
-#include <SDL.h>
-
 namespace winlayer {
 
-WindowMove::WindowMove(SDL_Window* window) : m_window(window) {
-  SDL_GetWindowPosition(m_window, &m_originX, &m_originY);
+WindowMove::WindowMove(backend::NativeWindow* window) : m_window(window) {
+  backend::GetPosition(m_window, m_originX, m_originY);
   m_x = m_originX;
   m_y = m_originY;
   // The four-headed arrow while the move lasts, where the desktop has one.
-  m_cursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_SIZEALL);
-  if (m_cursor) SDL_SetCursor(m_cursor);
+  m_cursor = backend::ShowMoveCursor();
 }
 
-WindowMove::~WindowMove() {
-  if (!m_cursor) return;
-  SDL_SetCursor(SDL_GetDefaultCursor());
-  SDL_FreeCursor(m_cursor);
-}
+WindowMove::~WindowMove() { backend::RestoreCursor(m_cursor); }
 
 // The steps are counted from where the window was last asked to be, not
 // read back: a window manager that refuses a move (or makes it later) leaves
@@ -27,7 +20,7 @@ WindowMove::~WindowMove() {
 void WindowMove::MoveTo(int x, int y) {
   m_x = x;
   m_y = y;
-  SDL_SetWindowPosition(m_window, x, y);
+  backend::SetPosition(m_window, x, y);
 }
 
 bool WindowMove::OnInput(UINT message, WPARAM wParam) {

@@ -4,10 +4,8 @@
 // go on.
 #pragma once
 
+#include "platform/win/backend.h"
 #include "platform/win/messages.h"
-
-struct SDL_Window;
-struct SDL_Cursor;
 
 namespace winlayer {
 
@@ -15,7 +13,7 @@ class WindowMove {
  public:
   static constexpr int kStep = 8;
 
-  explicit WindowMove(SDL_Window* window);
+  explicit WindowMove(backend::NativeWindow* window);
   ~WindowMove();
   WindowMove(const WindowMove&) = delete;
   WindowMove& operator=(const WindowMove&) = delete;
@@ -26,8 +24,8 @@ class WindowMove {
  private:
   void MoveTo(int x, int y);
 
-  SDL_Window* m_window;
-  SDL_Cursor* m_cursor = nullptr;
+  backend::NativeWindow* m_window;
+  backend::Cursor* m_cursor = nullptr;
   int m_originX = 0, m_originY = 0;  // where the move began
   int m_x = 0, m_y = 0;              // where the window was last asked to be
 };

@@ -1,7 +1,7 @@
 // Windows and dialogs: CCmdTarget with its message map, CWnd, CDialog, and
-// the drawing contexts of a window's client area.  A window is an SDL window
-// whose client pixels the layer keeps in memory and copies out after every
-// message that drew into them.
+// the drawing contexts of a window's client area.  A window is a window of
+// the desktop backend's (backend.h) whose client pixels the layer keeps in
+// memory and copies out after every message that drew into them.
 #pragma once
 
 #include <cstdint>
@@ -143,7 +143,7 @@ class CWnd : public CCmdTarget {
   GdiSurface ClientSurface() const;
   bool IsSystemMenuOpen() const;
   bool IsMoving() const;
-  std::uint32_t LayerWindowId() const;  // SDL's id of the window; 0 without one
+  std::uint32_t LayerWindowId() const;  // the backend's id of the window; 0 without one
 
   virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -164,7 +164,7 @@ class CWnd : public CCmdTarget {
   // for an auto-repeat).
   void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
 
-  // Creates the SDL window at the given client size and caption (code page
+  // Creates the native window at the given client size and caption (code page
   // 936): centred over `owner`, or on the screen without one.  False with
   // a reason on failure.
   bool CreateLayerWindow(int width, int height, const char* caption, DWORD style, CWnd* owner,

@@ -1,6 +1,6 @@
 // Game controllers: the stick's threshold and hysteresis on their own, then
 // SDL virtual controllers driving real dialogs on SDL's dummy video driver.
-#include "platform/win/gamepad.h"
+#include "platform/win/sdl/gamepad.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@
 
 #include "platform/gdi/resources.h"
 #include "platform/win/app.h"
-#include "platform/win/scripted_pad.h"
+#include "platform/win/sdl/scripted_pad.h"
 #include "platform/win/wnd.h"
 #include "tests/support/sdl_events.h"
 

@@ -1,8 +1,6 @@
 // Presenting: the picture at scale k is the 1x picture with every pixel a
 // k x k block, read back from the window; the display keys; and the window
 // layer's scaling of a dialog (its client rectangle stays the template's).
-#include "platform/win/present.h"
-
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -14,7 +12,8 @@
 
 #include "platform/gdi/resources.h"
 #include "platform/win/app.h"
-#include "platform/win/display.h"
+#include "platform/win/sdl/display.h"
+#include "platform/win/sdl/presenter.h"
 #include "platform/win/wnd.h"
 
 using namespace winlayer;

@@ -1,6 +1,6 @@
 // The X11 window manager hints the layer sets beyond SDL's, and the handler
 // for a display that goes away.
-#include "platform/win/x11_hints.h"
+#include "platform/win/sdl/x11_hints.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

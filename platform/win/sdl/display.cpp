@@ -1,4 +1,5 @@
-#include "platform/win/display.h"
+// How the windows show on the desktop: scale, fullscreen, placing, cursor.
+#include "platform/win/sdl/display.h"
 
 #include <SDL.h>
 

@@ -1,6 +1,6 @@
 // Sleeping on the X11 display's own connection until it has input, a signal
 // arrives or the timeout passes.
-#include "platform/win/x11_wait.h"
+#include "platform/win/sdl/x11_wait.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

@@ -1,6 +1,6 @@
 // Game controllers: opening and closing them as they come and go, their
 // directions, and their buttons as keys.
-#include "platform/win/gamepad.h"
+#include "platform/win/sdl/gamepad.h"
 
 #include <SDL.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win/scripted_pad.h"
+#include "platform/win/sdl/scripted_pad.h"
 
 namespace winlayer {
 

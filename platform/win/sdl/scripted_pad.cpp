@@ -1,5 +1,5 @@
 // The scripted virtual controller of the end-to-end tests.
-#include "platform/win/scripted_pad.h"
+#include "platform/win/sdl/scripted_pad.h"
 
 #include <SDL.h>
 #include <fcntl.h>

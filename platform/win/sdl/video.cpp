@@ -1,0 +1,75 @@
+// Starting and stopping SDL's video for the layer, and watching the
+// connection to the display.
+#include <SDL.h>
+
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/win/app.h"
+#include "platform/win/backend.h"
+#include "platform/win/sdl/gamepad.h"
+#include "platform/win/sdl/presenter.h"
+#include "platform/win/sdl/x11_hints.h"
+
+namespace winlayer {
+
+bool StartVideo(std::string& error) {
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  const bool named = asked && *asked;
+  if (!named && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    error = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    return false;
+  }
+  // SIGINT and SIGTERM close the program as the close button does; SDL turns
+  // them into its quit event, but only where they are not ignored (a shell
+  // starts background jobs with SIGINT ignored).
+  for (int sig : {SIGINT, SIGTERM}) {
+    struct sigaction old {};
+    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) std::signal(sig, SIG_DFL);
+  }
+  // The character type from the environment, for Xlib's and SDL's text
+  // conversions (window titles, the keyboard's input method); everything
+  // else, number formatting above all, stays in the C locale.
+  std::setlocale(LC_CTYPE, "");
+  // Closing a window is a system command of that window, not the end of SDL.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    error = SDL_GetError();
+    if (error.empty()) error = "SDL could not start its video";
+    return false;
+  }
+  // SDL quietly falls back to drivers that show nothing; without an explicit
+  // request for one of them that means there is no display.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool invisible =
+      driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+  if (invisible && !(named && SDL_strcasestr(asked, driver))) {
+    error = std::string(
+                "no display found (is DISPLAY or WAYLAND_DISPLAY set?); SDL offered only its ") +
+            driver + " driver";
+    SDL_Quit();
+    return false;
+  }
+  PrepareRendererHints(driver);
+  SDL_StopTextInput();
+  return true;
+}
+
+void StopVideo() {
+  StopGamepads();
+  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_Quit();
+}
+
+}  // namespace winlayer
+
+namespace winlayer::backend {
+
+bool VideoStarted() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
+
+void WatchConnection(const char* program) { X11WatchConnection(program); }
+
+}  // namespace winlayer::backend

@@ -1,0 +1,160 @@
+// The backend's windows over SDL: making, placing and destroying them,
+// their icons, focus and cursor, presenting their pictures and scaling them.
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/win/backend.h"
+#include "platform/win/sdl/display.h"
+#include "platform/win/sdl/native_window.h"
+#include "platform/win/sdl/x11_hints.h"
+
+namespace winlayer::backend {
+
+NativeWindow* CreateWindow(const std::string& utf8Title, int lw, int lh, NativeWindow* owner,
+                           std::string& error) {
+  // The window shows its client area at the display's scale; its client
+  // rectangle stays lw x lh.
+  display::Start();
+  SDL_Window* ownerSdl = SdlOf(owner);
+  const int k = display::ScaleFor(lw, lh, ownerSdl ? display::DisplayOf(ownerSdl) : 0);
+  int x, y;
+  display::InitialPosition(lw * k, lh * k, ownerSdl, x, y);
+  SDL_Window* sdl = SDL_CreateWindow(utf8Title.c_str(), x, y, lw * k, lh * k, SDL_WINDOW_HIDDEN);
+  if (!sdl) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  X11SetWindowName(sdl, utf8Title.c_str());
+  // A window that cannot present shows nothing: it does not count as open.
+  auto window = std::make_unique<NativeWindow>();
+  if (!window->presenter.Open(sdl, lw, lh, error)) {
+    window.reset();
+    SDL_DestroyWindow(sdl);
+    return nullptr;
+  }
+  window->sdl = sdl;
+  window->id = SDL_GetWindowID(sdl);
+  if (ownerSdl) {
+    SDL_SetWindowModalFor(sdl, ownerSdl);
+    X11MarkModalDialog(sdl, ownerSdl);
+  }
+  return window.release();
+}
+
+void DestroyWindow(NativeWindow* window) {
+  if (!window) return;
+  window->presenter.Close();
+  display::ForgetWindow(window->sdl);
+  if (window->sdl) SDL_DestroyWindow(window->sdl);
+  delete window;
+}
+
+std::uint32_t WindowId(const NativeWindow* window) { return window ? window->id : 0; }
+
+void SetIcon(NativeWindow* window, HICON icon) {
+  const IconImage* img = icon ? icon->Best(32, 32) : nullptr;
+  if (!window || !window->sdl || !img) return;
+  SDL_Surface* s =
+      SDL_CreateRGBSurfaceWithFormat(0, img->width, img->height, 32, SDL_PIXELFORMAT_ABGR8888);
+  if (!s) return;
+  for (int y = 0; y < img->height; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < img->width; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * img->width + x;
+      const bool clear = img->mask[i] && img->colour[i] == 0;
+      row[x] = (img->colour[i] & 0x00FFFFFF) | (clear ? 0u : 0xFF000000u);
+    }
+  }
+  SDL_SetWindowIcon(window->sdl, s);
+  SDL_FreeSurface(s);
+}
+
+void ShowWindow(NativeWindow* window) { SDL_ShowWindow(window->sdl); }
+
+void Raise(NativeWindow* window) { SDL_RaiseWindow(window->sdl); }
+
+bool IsMinimised(const NativeWindow* window) {
+  return (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
+bool IsViewable(const NativeWindow* window) {
+  const Uint32 flags = SDL_GetWindowFlags(window->sdl);
+  return (flags & SDL_WINDOW_SHOWN) && !(flags & SDL_WINDOW_MINIMIZED);
+}
+
+bool HasKeyboardFocus(const NativeWindow* window) { return SDL_GetKeyboardFocus() == window->sdl; }
+
+void Focus(NativeWindow* window) { SDL_SetWindowInputFocus(window->sdl); }
+
+void GetPosition(const NativeWindow* window, int& x, int& y) {
+  SDL_GetWindowPosition(window->sdl, &x, &y);
+}
+
+void SetPosition(NativeWindow* window, int x, int y) { SDL_SetWindowPosition(window->sdl, x, y); }
+
+struct Cursor {
+  SDL_Cursor* sdl;
+};
+
+Cursor* ShowMoveCursor() {
+  SDL_Cursor* sdl = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_SIZEALL);
+  if (!sdl) return nullptr;
+  SDL_SetCursor(sdl);
+  return new Cursor{sdl};
+}
+
+void RestoreCursor(Cursor* cursor) {
+  if (!cursor) return;
+  SDL_SetCursor(SDL_GetDefaultCursor());
+  SDL_FreeCursor(cursor->sdl);
+  delete cursor;
+}
+
+bool ScreenSize(int& width, int& height) {
+  SDL_DisplayMode mode;
+  if (!SDL_WasInit(SDL_INIT_VIDEO) || SDL_GetDesktopDisplayMode(0, &mode) != 0) return false;
+  width = mode.w;
+  height = mode.h;
+  return true;
+}
+
+bool Present(NativeWindow* window, const COLORREF* pixels, int stride, std::string& error) {
+  if (!window || !window->sdl || !window->presenter.IsOpen()) return false;
+  return window->presenter.Present(pixels, stride, error);
+}
+
+bool FrameKnown(const NativeWindow* window) { return display::FrameKnown(window->sdl); }
+
+void PlaceFrame(NativeWindow* window, int lw, int lh, NativeWindow* owner) {
+  display::PlaceFrame(window->sdl, lw, lh, SdlOf(owner));
+}
+
+bool Fullscreen() { return display::Fullscreen(); }
+
+void SetWindowFullscreen(NativeWindow* window, bool on) {
+  display::SetWindowFullscreen(window->sdl, on);
+}
+
+void ToggleFullscreen(NativeWindow* mainWindow) {
+  const bool on = !display::Fullscreen();
+  display::SetWindowFullscreen(mainWindow->sdl, on);
+  display::SetFullscreen(on, true);
+  display::Remember();
+}
+
+std::optional<int> ScaleAfterKey(DisplayKey key, NativeWindow* mainWindow, int lw, int lh) {
+  return display::ScaleAfterKey(key, lw, lh, display::DisplayOf(mainWindow->sdl));
+}
+
+void ChooseScale(int scale, bool isDefault) {
+  display::SetChosenScale(scale, isDefault);
+  display::Remember();
+}
+
+void Rescale(NativeWindow* window, int lw, int lh, int k) {
+  display::Rescale(window->sdl, lw, lh, k);
+}
+
+}  // namespace winlayer::backend
