@@ -13,8 +13,20 @@ timeout 5 xdotool windowfocus --sync "$WESTON_WID" || fail "could not focus west
 # The pointer on weston's panel (its top 32 rows, which the checks below
 # leave out), where its black outline cannot be taken for the game's.
 timeout 5 xdotool mousemove --window "$WESTON_WID" 600 2 || fail "xdotool mousemove failed"
-sleep 0.5   # weston's panel
-capture_weston empty
+# The desktop as weston shows it with no client: captured until the area
+# below the panel is painted (no pure black left) and two captures 100 ms
+# apart agree.
+desktop_drawn() {
+  capture_weston empty
+  [ "$(px count "$WORK/empty.xwd" 0 32 1024 768 000000)" -eq 0 ] || return 1
+  if [ -e "$WORK/empty.prev.xwd" ] && [ "$(px diff "$WORK/empty.prev.xwd" "$WORK/empty.xwd")" -eq 0 ]; then
+    return 0
+  fi
+  cp "$WORK/empty.xwd" "$WORK/empty.prev.xwd"
+  sleep 0.1
+  return 1
+}
+within $SOON desktop_drawn || fail "weston's desktop was not drawn"
 
 # The game's picture: the only pure black box below weston's panel (its
 # top 32 rows).
