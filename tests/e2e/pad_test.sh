@@ -20,53 +20,45 @@ pad plug
 # ship NAME: the centre "x y" of the ship in capture NAME ("none" when there is none).
 ship() { px centre "$WORK/$1.xwd" 0 0 327 277 $SHIP_COLOURS; }
 
-# The game runs: missiles come in, and the ship is there.
-started() {
-  [ "$(px count "$WORK/start.xwd" 0 0 327 277 800000,FF0000)" -ge 30 ] && [ "$(ship start)" != none ]
+# The ship is measured on paused frames, so that how slowly the test itself
+# runs costs the game no time (a game left alone ends within seconds).
+# pause NAME: Start, then waits for the paused frame and leaves it in NAME.
+pause() {
+  pad "press start" "release start"
+  wait_for $SOON timer_stopped || fail "Start did not pause the game"
+  settle "$1"
 }
+
 pad "press a" "release a"
-wait_capture start $SOON started
+wait_ticks 5 || fail "A did not start the game"
+pause start
 n=$(px count "$WORK/start.xwd" 0 0 327 277 800000,FF0000)
 [ "$n" -ge 30 ] || fail "only $n missile-red pixels after A"
 read -r x0 _ < <(ship start)
 [ "$x0" != none ] || fail "no ship on the screen"
 
-# moved NAME x|y FROM: captures NAME; true once the ship there is more than 5
-# pixels right of (x) or below (y) FROM, or is gone.
-moved() {
-  local x y
-  capture "$1"
-  read -r x y < <(ship "$1")
-  [ "$x" != none ] || return 0
-  if [ "$2" = x ]; then
-    awk -v a="$3" -v b="$x" 'BEGIN{exit !(b > a + 5)}'
-  else
-    awk -v a="$3" -v b="$y" 'BEGIN{exit !(b > a + 5)}'
-  fi
-}
-
-pad "axis leftx 32767"
-within $SOON moved right x "$x0"
+# Held over 15 ticks of play, the stick pushes the ship to the right.
+pad "axis leftx 32767" "press start" "release start"
+wait_ticks 15 || fail "Start did not resume the game"
+pause right
 pad "axis leftx 0"
 read -r x1 y1 < <(ship right)
 [ "$x1" != none ] || fail "no ship after the stick pushed right"
 awk -v a="$x0" -v b="$x1" 'BEGIN{exit !(b > a + 5)}' || fail "the stick did not fly the ship right: x $x0 -> $x1"
 
-pad "press dpdown"
-within $SOON moved down y "$y1"
+pad "press dpdown" "press start" "release start"
+wait_ticks 15 || fail "Start did not resume the game"
+pause down
 pad "release dpdown"
 read -r x2 y2 < <(ship down)
 [ "$x2" != none ] || fail "no ship after the D-pad held down"
 awk -v a="$y1" -v b="$y2" 'BEGIN{exit !(b > a + 5)}' || fail "the D-pad did not fly the ship down: y $y1 -> $y2"
 
-# Start pauses: the tick timer stops, and once the last paint is shown
-# nothing moves for 0.3 s (no event marks that nothing happens).
-pad "press start" "release start"
-wait_for $SOON timer_stopped || fail "Start did not pause the game"
-settle paused1
+# Paused, nothing moves for 0.3 s once the last paint is shown (no event
+# marks that nothing happens); Start resumes, and the frames change again.
 sleep 0.3
 capture paused2
-[ "$(px diff "$WORK/paused1.xwd" "$WORK/paused2.xwd")" -eq 0 ] || fail "Start did not pause the game"
+[ "$(px diff "$WORK/down.xwd" "$WORK/paused2.xwd")" -eq 0 ] || fail "Start did not pause the game"
 pad "press start" "release start"
 resumed() { [ "$(px diff "$WORK/paused2.xwd" "$WORK/resumed.xwd")" -gt 0 ]; }
 wait_capture resumed $SOON resumed || fail "Start did not resume the game"
