@@ -58,10 +58,13 @@ within 5 title_bar ||
 # Right held from the start: the ship, which starts with its corner at the
 # Arena's centre (163, 138), flies right at once.  A click on the picture makes sure the game has the keyboard first (the
 # game does nothing with it); then the pointer goes back to the panel.
+# Right goes down just after the Enter that starts the game: a key pressed
+# before the game has the keyboard is lost to it, and the Enter that starts
+# the game shows that it has.
 timeout 5 xdotool mousemove --window "$WESTON_WID" $((gx + 160)) $((gy + 200)) click 1 \
   mousemove --window "$WESTON_WID" 600 2 || fail "xdotool click failed"
-keydown Right
 key Return
+keydown Right
 X1=none
 moved_right() {
   capture_weston right
