@@ -73,13 +73,15 @@ moved_right() {
   [ "$X1" != none ] && awk -v x="$X1" -v g="$gx" 'BEGIN{exit !(x - g > 185)}'
 }
 # A missile may still get the ship before a capture shows it (captures come
-# slowly under load): back to the title and a new game, twice at most.
+# slowly under load; the game is over then, its tick timer stopped): back to
+# the title and a new game, twice at most.  A game still running with the
+# ship not gone right is a failure.
 for attempt in 1 2 3; do
   within 5 moved_right && break
-  [ "$attempt" = 3 ] || [ "$X1" != none ] && {
+  if [ "$attempt" = 3 ] || ! timer_stopped; then
     keyup Right
     fail "no game with the ship flying right on weston (ship at x $X1, box at $gx)"
-  }
+  fi
   key Return Return
 done
 keyup Right
