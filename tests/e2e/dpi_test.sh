@@ -31,9 +31,13 @@ stop_x
 start_x_sized 800x600
 start_game_args --scale 3
 wait_size "654 554"
+# No larger scale fits: Ctrl+= leaves the window as it is.  Ctrl+- after it
+# shows that the game has handled it: from 2x it comes down to 1x (had
+# Ctrl+= grown the window, it would come back to 2x).
 key ctrl+equal
-sleep 0.3
-wait_size "654 554"   # no larger scale fits
+wait_size "654 554"
+key ctrl+minus
+wait_size "327 277"
 key Escape
 wait_exit 2
 [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE"

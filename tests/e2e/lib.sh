@@ -338,13 +338,14 @@ start_weston() {
   fail "weston did not start"
 }
 
-# start_wayland_game ARG...: the game on the compositor, with no X display.
+# start_wayland_game ARG...: the game on the compositor, with no X display
+# (and its trace on).
 # Under the sanitizers leaks go unchecked here: the Wayland client library,
 # libdecor and Mesa keep allocations to the end, from plugins unloaded
 # before the check (so no suppression can name them).  The X11 runs check
 # the game's own code.
 start_wayland_game() {
-  env -u DISPLAY WAYLAND_DISPLAY="$WAYLAND_SOCKET_NAME" \
+  env -u DISPLAY WAYLAND_DISPLAY="$WAYLAND_SOCKET_NAME" DROVANE_TRACE=1 \
     ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$DROVANE" "$@" \
     >"$WORK/game.out" 2>"$WORK/game.err" &
   GAME_PID=$!

@@ -11,85 +11,84 @@ mkfifo "$WORK/pad" || fail "cannot make a FIFO"
 exec 4<>"$WORK/pad"
 pad() { printf '%s\n' "$@" >&4; }
 
-DROVANE_TEST_PAD=$WORK/pad "$DROVANE" >"$WORK/game.out" 2>"$WORK/game.err" &
-GAME_PID=$!
-GAME_WID=$(find_window Drovane 5) || fail "no window titled Drovane appeared"
+# The commands after a plug run once the game has opened the controller, and
+# the game has the focus by then (it came before the plug): no waiting here.
+DROVANE_TEST_PAD=$WORK/pad start_game
 focus_game
-sleep 0.2
 pad plug
-sleep 0.2
 
 # ship NAME: the centre "x y" of the ship in capture NAME ("none" when there is none).
 ship() { px centre "$WORK/$1.xwd" 0 0 327 277 $SHIP_COLOURS; }
 
+# The ship is measured on paused frames, so that how slowly the test itself
+# runs costs the game no time (a game left alone ends within seconds).
+# pause NAME: Start, then waits for the paused frame and leaves it in NAME.
+pause() {
+  pad "press start" "release start"
+  wait_for $SOON timer_stopped || fail "Start did not pause the game"
+  settle "$1"
+}
+
 pad "press a" "release a"
-sleep 0.3
-capture start
+wait_ticks 5 || fail "A did not start the game"
+pause start
 n=$(px count "$WORK/start.xwd" 0 0 327 277 800000,FF0000)
 [ "$n" -ge 30 ] || fail "only $n missile-red pixels after A"
 read -r x0 _ < <(ship start)
 [ "$x0" != none ] || fail "no ship on the screen"
 
-pad "axis leftx 32767"
-sleep 0.4
+# Held over 15 ticks of play, the stick pushes the ship to the right.
+pad "axis leftx 32767" "press start" "release start"
+wait_ticks 15 || fail "Start did not resume the game"
+pause right
 pad "axis leftx 0"
-capture right
 read -r x1 y1 < <(ship right)
 [ "$x1" != none ] || fail "no ship after the stick pushed right"
 awk -v a="$x0" -v b="$x1" 'BEGIN{exit !(b > a + 5)}' || fail "the stick did not fly the ship right: x $x0 -> $x1"
 
-pad "press dpdown"
-sleep 0.4
+pad "press dpdown" "press start" "release start"
+wait_ticks 15 || fail "Start did not resume the game"
+pause down
 pad "release dpdown"
-capture down
 read -r x2 y2 < <(ship down)
 [ "$x2" != none ] || fail "no ship after the D-pad held down"
 awk -v a="$y1" -v b="$y2" 'BEGIN{exit !(b > a + 5)}' || fail "the D-pad did not fly the ship down: y $y1 -> $y2"
 
-pad "press start" "release start"
-sleep 0.1
-capture paused1
+# Paused, nothing moves for 0.3 s once the last paint is shown (no event
+# marks that nothing happens); Start resumes, and the frames change again.
 sleep 0.3
 capture paused2
-[ "$(px diff "$WORK/paused1.xwd" "$WORK/paused2.xwd")" -eq 0 ] || fail "Start did not pause the game"
+[ "$(px diff "$WORK/down.xwd" "$WORK/paused2.xwd")" -eq 0 ] || fail "Start did not pause the game"
 pad "press start" "release start"
-sleep 0.2
-capture resumed
-[ "$(px diff "$WORK/paused2.xwd" "$WORK/resumed.xwd")" -gt 0 ] || fail "Start did not resume the game"
+resumed() { [ "$(px diff "$WORK/paused2.xwd" "$WORK/resumed.xwd")" -gt 0 ]; }
+wait_capture resumed $SOON resumed || fail "Start did not resume the game"
 
 # The system menu: Move is lit first, the D-pad moves on past Close to About.
+menu_open() { [ "$(px count "$WORK/menu.xwd" 0 0 327 277 C0C0C0)" -ge 5000 ]; }
 key alt+space
-sleep 0.2
+wait_capture menu $SOON menu_open || fail "no system menu after Alt+Space"
 pad "press dpdown" "release dpdown" "press dpdown" "release dpdown" "press a" "release a"
-find_window "关于 Drovane" 5 >/dev/null || fail "no About box after the D-pad and A in the system menu"
+find_window "关于 Drovane" $SOON >/dev/null || fail "no About box after the D-pad and A in the system menu"
 pad "press b" "release b"
-window_gone "关于 Drovane" 5 || fail "B did not close the About box"
+window_gone "关于 Drovane" $SOON || fail "B did not close the About box"
 kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended with the About box"
 
 # Left to itself the ship is hit; the results show the rank bar.
-done=
-for i in $(seq 120); do
-  sleep 0.25
-  capture now
-  if [ "$(px at "$WORK/now.xwd" 101 116)" = 0000FF ] && [ "$(px at "$WORK/now.xwd" 100 115)" = FFFFFF ]; then
-    done=1
-    break
-  fi
-done
-[ -n "$done" ] || fail "no results screen within 30 s"
+results_now() { [ "$(px at "$WORK/now.xwd" 101 116)" = 0000FF ] && [ "$(px at "$WORK/now.xwd" 100 115)" = FFFFFF ]; }
+wait_capture now 90 results_now || fail "no results screen within 90 s"
 
 # B does nothing on the main window; a controller plugged in again works.
-pad "press b" "release b" unplug plug
-sleep 0.3
+# A runs after the game has handled all before the plug, B among it: were B
+# to end the game, it would be over before A could lead to the title.
+back_at_title() { [ "$(px count "$WORK/title.xwd" 35 100 292 164 text)" -ge 400 ]; }
+title_or_ended() { game_ended || capture_and title back_at_title; }
+pad "press b" "release b" unplug plug "press a" "release a"
+wait_for $SOON title_or_ended
 kill -0 "$GAME_PID" 2>/dev/null || fail "B ended the game on the main window"
-pad "press a" "release a"
-sleep 0.3
-capture title
-n=$(px count "$WORK/title.xwd" 35 100 292 164 text)
-[ "$n" -ge 400 ] || fail "A on a controller plugged in again did not lead back to the title"
+back_at_title || fail "A on a controller plugged in again did not lead back to the title"
 
 pad "press back" "release back"
-wait_exit 2
+wait_exit $SOON
 [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE"
 grep -q DROVANE_TEST_PAD "$WORK/game.err" && fail "the pad's commands were refused"
 echo "ok"

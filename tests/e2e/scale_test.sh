@@ -7,7 +7,7 @@
 # fits, centred on black.
 . "$(dirname "$0")/lib.sh"
 start_x_sized 1920x1080
-start_game_args --scale 2
+start_game --scale 2
 wait_size "654 554"
 read -r x y w h < <(geometry)
 [ "$x $y" = "633 263" ] || fail "the window is at $x,$y, not centred at 633,263"
@@ -29,10 +29,12 @@ capture_until title1 5 same_as_scaled title1 title2 2 ||
 key ctrl+equal
 wait_size "654 554"
 key Return
-sleep 0.3
+wait_ticks 5 || fail "Enter did not start the game"
 key Return
-sleep 0.1
-capture paused2a
+wait_for $SOON timer_stopped || fail "the game is not paused"
+# Once the last paint is shown, nothing moves for 0.2 s (no event marks
+# that nothing happens).
+settle paused2a
 sleep 0.2
 capture paused2
 [ "$(px diff "$WORK/paused2a.xwd" "$WORK/paused2.xwd")" = 0 ] || fail "the game is not paused"

@@ -61,7 +61,7 @@ wait_size "654 554"
 key ctrl+equal
 wait_size "981 831"
 key Return
-sleep 0.3
+wait_ticks 3 || fail "the game did not start after the settings could not be saved"
 kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended"
 key Escape
 wait_exit 2

@@ -13,8 +13,20 @@ timeout 5 xdotool windowfocus --sync "$WESTON_WID" || fail "could not focus west
 # The pointer on weston's panel (its top 32 rows, which the checks below
 # leave out), where its black outline cannot be taken for the game's.
 timeout 5 xdotool mousemove --window "$WESTON_WID" 600 2 || fail "xdotool mousemove failed"
-sleep 0.5   # weston's panel
-capture_weston empty
+# The desktop as weston shows it with no client: captured until the area
+# below the panel is painted (no pure black left) and two captures 100 ms
+# apart agree.
+desktop_drawn() {
+  capture_weston empty
+  [ "$(px count "$WORK/empty.xwd" 0 32 1024 768 000000)" -eq 0 ] || return 1
+  if [ -e "$WORK/empty.prev.xwd" ] && [ "$(px diff "$WORK/empty.prev.xwd" "$WORK/empty.xwd")" -eq 0 ]; then
+    return 0
+  fi
+  cp "$WORK/empty.xwd" "$WORK/empty.prev.xwd"
+  sleep 0.1
+  return 1
+}
+within $SOON desktop_drawn || fail "weston's desktop was not drawn"
 
 # The game's picture: the only pure black box below weston's panel (its
 # top 32 rows).
@@ -46,10 +58,13 @@ within 5 title_bar ||
 # Right held from the start: the ship, which starts with its corner at the
 # Arena's centre (163, 138), flies right at once.  A click on the picture makes sure the game has the keyboard first (the
 # game does nothing with it); then the pointer goes back to the panel.
+# Right goes down just after the Enter that starts the game: a key pressed
+# before the game has the keyboard is lost to it, and the Enter that starts
+# the game shows that it has.
 timeout 5 xdotool mousemove --window "$WESTON_WID" $((gx + 160)) $((gy + 200)) click 1 \
   mousemove --window "$WESTON_WID" 600 2 || fail "xdotool click failed"
-keydown Right
 key Return
+keydown Right
 X1=none
 moved_right() {
   capture_weston right
@@ -58,13 +73,15 @@ moved_right() {
   [ "$X1" != none ] && awk -v x="$X1" -v g="$gx" 'BEGIN{exit !(x - g > 185)}'
 }
 # A missile may still get the ship before a capture shows it (captures come
-# slowly under load): back to the title and a new game, twice at most.
+# slowly under load; the game is over then, its tick timer stopped): back to
+# the title and a new game, twice at most.  A game still running with the
+# ship not gone right is a failure.
 for attempt in 1 2 3; do
   within 5 moved_right && break
-  [ "$attempt" = 3 ] || [ "$X1" != none ] && {
+  if [ "$attempt" = 3 ] || ! timer_stopped; then
     keyup Right
     fail "no game with the ship flying right on weston (ship at x $X1, box at $gx)"
-  }
+  fi
   key Return Return
 done
 keyup Right

@@ -488,4 +488,27 @@ TEST_F(GamepadTest, ScriptedPadCommandsAreCheckedWithAReason) {
   EXPECT_EQ(SDL_NumJoysticks(), before);
 }
 
+TEST_F(GamepadTest, ScriptedPadCommandsAfterAPlugReachTheControllerItPlugsIn) {
+  // All in one read: the commands after each plug must wait until the
+  // program has opened the new controller, or their presses are lost.
+  const std::string path = ::testing::TempDir() + "drovane_scripted_pad.txt";
+  {
+    std::ofstream f(path);
+    f << "plug\npress a\nrelease a\nunplug\nplug\npress start\nrelease start\n"
+         "press back\nrelease back\n";
+  }
+  winlayer::StopGamepads();
+  setenv("DROVANE_TEST_PAD", path.c_str(), 1);
+  winlayer::StartGamepads();
+  PadDlg d;
+  d.script = [](PadDlg&, int) {};  // ends the dialog after 500 ticks, should Back be lost
+  const INT_PTR result = d.DoModal();
+  winlayer::StopGamepads();
+  unsetenv("DROVANE_TEST_PAD");
+  winlayer::StartGamepads();
+  std::remove(path.c_str());
+  EXPECT_EQ(result, IDCANCEL);
+  EXPECT_EQ(d.log, (std::vector<std::string>{"ok", "ok", "cancel"}));
+}
+
 }  // namespace

@@ -19,6 +19,7 @@ constexpr std::size_t kMaxLine = 256;
 int g_fd = -1;
 std::string g_pending;               // the start of a line not yet ended
 bool g_overlong = false;             // the pending line is being skipped as too long
+std::string g_held;                  // read after a plug, run at the next poll
 SDL_Joystick* g_joystick = nullptr;  // the attached virtual controller
 
 int DeviceIndexOf(SDL_Joystick* j) {
@@ -40,13 +41,47 @@ bool Unplug(std::string& error) {
   return true;
 }
 
-void RunLine(const std::string& line) {
+// Runs one command line; true when it plugged the controller in.
+bool RunLine(const std::string& line) {
+  const bool wasPlugged = g_joystick != nullptr;
   std::string error;
   if (!RunPadCommand(line, error)) std::fprintf(stderr, "DROVANE_TEST_PAD: %s\n", error.c_str());
   // SDL reports a virtual controller's state as it finds it at its next
   // update: a press and a release before it would make no event at all.
   // One update after every command makes each command its own event.
   SDL_JoystickUpdate();
+  return !wasPlugged && g_joystick != nullptr;
+}
+
+// Runs the whole lines among the n bytes at data, in order, until one plugs
+// the controller in; returns how many bytes it took.  The program opens a
+// new controller only when it handles SDL's event about it, so what the
+// lines after a plug do would be lost before that: they wait for the next
+// poll, which comes after the program has handled its events.
+std::size_t Feed(const char* data, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = data[i];
+    if (c == '\n') {
+      bool plugged = false;
+      if (g_overlong) {
+        std::fprintf(stderr, "DROVANE_TEST_PAD: a line longer than %zu characters, skipped\n",
+                     kMaxLine);
+      } else {
+        plugged = RunLine(g_pending);
+      }
+      g_pending.clear();
+      g_overlong = false;
+      if (plugged) return i + 1;
+    } else if (!g_overlong) {
+      if (g_pending.size() >= kMaxLine) {
+        g_overlong = true;
+        g_pending.clear();
+      } else {
+        g_pending.push_back(c);
+      }
+    }
+  }
+  return n;
 }
 
 }  // namespace
@@ -134,29 +169,23 @@ void StartScriptedPad() {
 
 void PollScriptedPad() {
   if (g_fd < 0) return;
+  if (!g_held.empty()) {
+    const std::string held = std::move(g_held);
+    g_held.clear();
+    const std::size_t used = Feed(held.data(), held.size());
+    if (used < held.size()) {
+      g_held = held.substr(used);
+      return;
+    }
+  }
   char buf[512];
   for (;;) {
     const ssize_t n = read(g_fd, buf, sizeof buf);
     if (n <= 0) break;  // nothing more now (EAGAIN), or no writer / the end of a file
-    for (ssize_t i = 0; i < n; ++i) {
-      const char c = buf[i];
-      if (c == '\n') {
-        if (g_overlong) {
-          std::fprintf(stderr, "DROVANE_TEST_PAD: a line longer than %zu characters, skipped\n",
-                       kMaxLine);
-        } else {
-          RunLine(g_pending);
-        }
-        g_pending.clear();
-        g_overlong = false;
-      } else if (!g_overlong) {
-        if (g_pending.size() >= kMaxLine) {
-          g_overlong = true;
-          g_pending.clear();
-        } else {
-          g_pending.push_back(c);
-        }
-      }
+    const std::size_t used = Feed(buf, static_cast<std::size_t>(n));
+    if (used < static_cast<std::size_t>(n)) {
+      g_held.assign(buf + used, static_cast<std::size_t>(n) - used);
+      return;
     }
   }
 }
@@ -170,6 +199,7 @@ void StopScriptedPad() {
   g_fd = -1;
   g_pending.clear();
   g_overlong = false;
+  g_held.clear();
 }
 
 bool ScriptedPadActive() { return g_fd >= 0; }

@@ -1,7 +1,9 @@
 // A virtual controller driven by text commands, for end-to-end tests of the
 // real program: off unless the environment variable DROVANE_TEST_PAD names a
 // file or a FIFO to read them from.  One command a line:
-//   plug                  attach the virtual controller (one at most)
+//   plug                  attach the virtual controller (one at most); the
+//                           commands after it run once the program has
+//                           opened it
 //   unplug                pull it out again
 //   press BUTTON          BUTTON as SDL names it: a, b, back, start, dpup,
 //   release BUTTON          dpdown, dpleft, dpright, x, y, guide, ...
