@@ -38,7 +38,7 @@ frame_centred() {
   [ $(( (x - l) * 2 + w + l + r )) -ge 1919 ] && [ $(( (x - l) * 2 + w + l + r )) -le 1921 ] &&
     [ $(( (y - t) * 2 + h + t + b )) -ge 1079 ] && [ $(( (y - t) * 2 + h + t + b )) -le 1081 ]
 }
-within 5 frame_centred || fail "the frame is not centred: client at $(geometry), frame extents $(xprop -id "$GAME_WID" _NET_FRAME_EXTENTS)"
+wait_for 5 frame_centred || fail "the frame is not centred: client at $(geometry), frame extents $(xprop -id "$GAME_WID" _NET_FRAME_EXTENTS)"
 
 # The About box's frame centred over the main window's frame.
 frame_centre() {   # frame_centre WINDOW: "X Y", doubled (no rounding)
@@ -62,7 +62,7 @@ menu1_open() { [ "$(px count "$WORK/$1.xwd" 0 0 327 277 C0C0C0)" -ge 5000 ]; }
 capture_until menu1 5 menu1_open menu1 || fail "no system menu under openbox"
 key a
 about=$(find_window "关于 Drovane" 5) || fail "no About box under openbox"
-within 5 about_centred || fail "the About box's frame ($(frame_centre "$about")) is not centred on the main window's ($(frame_centre "$GAME_WID"), doubled)"
+wait_for 5 about_centred || fail "the About box's frame ($(frame_centre "$about")) is not centred on the main window's ($(frame_centre "$GAME_WID"), doubled)"
 key Escape
 window_gone "关于 Drovane" 5 || fail "Esc did not close the About box"
 
@@ -88,13 +88,13 @@ on_top() {
   timeout 5 xwd -silent -root > "$WORK/root.xwd" || return 1
   [ "$(px count "$WORK/root.xwd" "$ax" "$ay" $((ax + aw)) $((ay + ah)) C0C0C0)" -ge $((aw * ah / 2)) ]
 }
-within 5 on_top || fail "the About box is not above the fullscreen game"
+wait_for 5 on_top || fail "the About box is not above the fullscreen game"
 key Escape
 window_gone "关于 Drovane" 5 || fail "Esc did not close the About box"
 
 key F11
 wait_size "327 277"
-within 5 frame_centred || fail "back from fullscreen, the frame is not centred: $(geometry)"
+wait_for 5 frame_centred || fail "back from fullscreen, the frame is not centred: $(geometry)"
 key alt+Return
 wait_size "1920 1080"
 key alt+Return

@@ -15,7 +15,7 @@ ship() {
 ship_shown() { read -r SX SY < <(ship "$1") && [ "$SX" != none ]; }
 key Return
 SX=none
-within $SOON ship_shown start
+wait_for $SOON ship_shown start
 x0=$SX y0=$SY
 [ "$x0" != none ] || fail "no ship on the screen after Enter"
 
@@ -41,7 +41,7 @@ steered() {
   awk -v a="$x1" -v b="$x2" -v c="$y1" -v d="$y2" 'BEGIN{exit !(b < a - 5 && d < c - 5)}'
 }
 keydown KP_Left KP_Up
-within $SOON steered
+wait_for $SOON steered
 keyup KP_Left KP_Up
 [ "$x2" != none ] || fail "no ship while holding the keypad's arrows"
 awk -v a="$x1" -v b="$x2" 'BEGIN{exit !(b < a - 5)}' || fail "KP_Left did not steer left: x $x1 -> $x2"

@@ -51,7 +51,7 @@ fail() {
 SOON=20
 
 # wait_for SECONDS COMMAND...: runs COMMAND every 50 ms until it succeeds;
-# false when SECONDS pass first.
+# false when SECONDS of the clock pass first, however slowly COMMAND runs.
 wait_for() {
   local end=$(( $(date +%s%N) + $1 * 1000000000 ))
   shift
@@ -277,25 +277,13 @@ geometry() {
 # client_size [WINDOW]: "W H".
 client_size() { geometry "$@" | awk '{print $3, $4}'; }
 
-# within SECONDS COMMAND...: true as soon as COMMAND succeeds, checked every
-# 50 ms; false when it still fails SECONDS (of the clock, however slowly
-# COMMAND runs) after the start.
-within() {
-  local end=$(( $(date +%s%N) + $1 * 1000000000 ))
-  shift
-  while :; do
-    "$@" && return 0
-    [ "$(date +%s%N)" -lt "$end" ] || return 1
-    sleep 0.05
-  done
-}
 
 size_is() { [ "$(client_size "$1")" = "$2" ]; }
 
 # wait_size "W H" [WINDOW]: fails unless the client area becomes W x H
-# within 5 s.
+# wait_for 5 s.
 wait_size() {
-  within 5 size_is "${2:-$GAME_WID}" "$1" || fail "the window is $(client_size "${2:-$GAME_WID}"), not $1"
+  wait_for 5 size_is "${2:-$GAME_WID}" "$1" || fail "the window is $(client_size "${2:-$GAME_WID}"), not $1"
 }
 
 # capture_until NAME SECONDS COMMAND...: captures NAME until COMMAND (which
@@ -308,7 +296,7 @@ captured_and() {
 capture_until() {
   local name=$1 limit=$2
   shift 2
-  within "$limit" captured_and "$name" "$@"
+  wait_for "$limit" captured_and "$name" "$@"
 }
 
 # --- A Wayland compositor: weston's X11 backend on the private X server.

@@ -26,7 +26,7 @@ desktop_drawn() {
   sleep 0.1
   return 1
 }
-within $SOON desktop_drawn || fail "weston's desktop was not drawn"
+wait_for $SOON desktop_drawn || fail "weston's desktop was not drawn"
 
 # The game's picture: the only pure black box below weston's panel (its
 # top 32 rows).
@@ -44,7 +44,7 @@ title_shown() {   # title_shown NAME W H LEAST: the box, with title text in it
 }
 
 start_wayland_game
-within 10 title_shown title 327 277 5000 || fail "no title screen on weston (black box: ${GAME_BOX:-none})"
+wait_for 10 title_shown title 327 277 5000 || fail "no title screen on weston (black box: ${GAME_BOX:-none})"
 read -r gx gy _ _ <<<"$GAME_BOX"
 # The title bar that the client draws, above the picture, on the title
 # screen that never repaints by itself.
@@ -52,7 +52,7 @@ title_bar() {
   capture_weston bar
   [ "$(px diff "$WORK/empty.xwd" "$WORK/bar.xwd" "$gx" $((gy - 20)) $((gx + 327)) "$gy")" -gt 1000 ]
 }
-within 5 title_bar ||
+wait_for 5 title_bar ||
   fail "no title bar above the game ($(px diff "$WORK/empty.xwd" "$WORK/bar.xwd" "$gx" $((gy - 20)) $((gx + 327)) "$gy") pixels changed there)"
 
 # Right held from the start: the ship, which starts with its corner at the
@@ -77,7 +77,7 @@ moved_right() {
 # the title and a new game, twice at most.  A game still running with the
 # ship not gone right is a failure.
 for attempt in 1 2 3; do
-  within 5 moved_right && break
+  wait_for 5 moved_right && break
   if [ "$attempt" = 3 ] || ! timer_stopped; then
     keyup Right
     fail "no game with the ship flying right on weston (ship at x $X1, box at $gx)"
@@ -90,13 +90,13 @@ wait_exit 5
 [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE after Esc on weston"
 
 start_wayland_game
-within 10 title_shown title 327 277 5000 || fail "no title screen on weston, second start"
+wait_for 10 title_shown title 327 277 5000 || fail "no title screen on weston, second start"
 kill -TERM "$GAME_PID"
 wait_exit 5
 [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE after SIGTERM on weston"
 
 start_wayland_game --scale 2
-within 10 title_shown title2 654 554 20000 || fail "no 654 x 554 title screen at --scale 2 (black box: ${GAME_BOX:-none})"
+wait_for 10 title_shown title2 654 554 20000 || fail "no 654 x 554 title screen at --scale 2 (black box: ${GAME_BOX:-none})"
 read -r x y w h <<<"$GAME_BOX"
 [ "$(px blocks "$WORK/title2.xwd" "$x" "$y" "$w" "$h" 2)" = 0 ] || fail "not every pixel is a 2 x 2 block at --scale 2"
 key Escape
