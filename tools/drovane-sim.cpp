@@ -202,26 +202,13 @@ struct SimOptions {
 
 const cmdline::Option<SimOptions> kSimOptions[] = {
     {'\0', "full", nullptr, "print every missile and star in each line of the trace",
-     [](SimOptions& o, std::string_view) {
-       o.full = true;
-       return std::string();
-     }},
+     cmdline::Switch<SimOptions, &SimOptions::full>},
     {'\0', "record", "FILE", "write what the game receives to FILE, as a script that replays it",
-     [](SimOptions& o, std::string_view v) {
-       if (v.empty()) return std::string("the file name is empty");
-       o.record = v;
-       return std::string();
-     }},
+     cmdline::FileName<SimOptions, &SimOptions::record>},
     {'h', "help", nullptr, "print this help and exit",
-     [](SimOptions& o, std::string_view) {
-       o.help = true;
-       return std::string();
-     }},
+     cmdline::Switch<SimOptions, &SimOptions::help>},
     {'V', "version", nullptr, "print the version and exit",
-     [](SimOptions& o, std::string_view) {
-       o.version = true;
-       return std::string();
-     }},
+     cmdline::Switch<SimOptions, &SimOptions::version>},
 };
 
 void PrintHelp() {
