@@ -16,19 +16,13 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <limits>
 #include <memory>
 #include <span>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -37,15 +31,12 @@
 #include "app/cmdline.h"
 #include "app/fonts.h"
 #include "game/game.h"
-#include "game/random.h"
 #include "game/rank.h"
 #include "platform/gdi/cstring.h"
 #include "platform/timer/timer_queue.h"
-#include "render/screenshot.h"
 #include "replay/recorder.h"
 #include "replay/script.h"
 #include "res/embedded.h"
-#include "res/resource.h"
 
 namespace {
 
