@@ -12,11 +12,8 @@ using Row = cmdline::Option<DrovaneOptions>;
 
 // --scale: a whole number from 1 to 8, written plainly.
 std::string ScaleValue(int& field, std::string_view value) {
-  int k = 0;
-  if (value.empty() || value.size() > 1 || value[0] < '1' || value[0] > '8')
-    return "a whole number from 1 to 8";
-  k = value[0] - '0';
-  field = k;
+  if (value.size() != 1 || value[0] < '1' || value[0] > '8') return "a whole number from 1 to 8";
+  field = value[0] - '0';
   return "";
 }
 
