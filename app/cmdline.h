@@ -31,6 +31,22 @@ struct Option {
   std::string (*apply)(Options& options, std::string_view value);
 };
 
+// Ready-made apply functions for the common rows.
+// A switch: sets the bool member Field.
+template <class Options, bool Options::*Field>
+std::string Switch(Options& options, std::string_view) {
+  options.*Field = true;
+  return "";
+}
+
+// A file name: stores it in the string member Field; an empty one is refused.
+template <class Options, std::string Options::*Field>
+std::string FileName(Options& options, std::string_view value) {
+  if (value.empty()) return "the file name is empty";
+  options.*Field = value;
+  return "";
+}
+
 struct Parsed {
   bool ok = true;
   std::string error;                  // when !ok: "unknown option '--x'", ...

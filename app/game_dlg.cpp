@@ -6,7 +6,6 @@
 
 #include "app/about_dlg.h"
 #include "app/session.h"
-#include "platform/gdi/resources.h"
 #include "platform/win/app.h"
 #include "render/renderer.h"
 #include "res/resource.h"

@@ -10,20 +10,10 @@ namespace {
 
 using Row = cmdline::Option<DrovaneOptions>;
 
-// A file name for --record or --replay.
-std::string FileValue(std::string& field, std::string_view value) {
-  if (value.empty()) return "the file name is empty";
-  field = value;
-  return "";
-}
-
 // --scale: a whole number from 1 to 8, written plainly.
 std::string ScaleValue(int& field, std::string_view value) {
-  int k = 0;
-  if (value.empty() || value.size() > 1 || value[0] < '1' || value[0] > '8')
-    return "a whole number from 1 to 8";
-  k = value[0] - '0';
-  field = k;
+  if (value.size() != 1 || value[0] < '1' || value[0] > '8') return "a whole number from 1 to 8";
+  field = value[0] - '0';
   return "";
 }
 
@@ -31,24 +21,15 @@ const Row kOptions[] = {
     {'\0', "scale", "N", "show the game N times as large (1 to 8; default: the desktop's scale)",
      [](DrovaneOptions& o, std::string_view v) { return ScaleValue(o.scale, v); }},
     {'\0', "fullscreen", nullptr, "start in fullscreen (F11 or Alt+Enter toggles it)",
-     [](DrovaneOptions& o, std::string_view) {
-       o.fullscreen = true;
-       return std::string();
-     }},
+     cmdline::Switch<DrovaneOptions, &DrovaneOptions::fullscreen>},
     {'\0', "record", "FILE", "play as usual, and record the session in FILE",
-     [](DrovaneOptions& o, std::string_view v) { return FileValue(o.record, v); }},
+     cmdline::FileName<DrovaneOptions, &DrovaneOptions::record>},
     {'\0', "replay", "FILE", "replay the session recorded in FILE (Space pauses, Esc quits)",
-     [](DrovaneOptions& o, std::string_view v) { return FileValue(o.replay, v); }},
+     cmdline::FileName<DrovaneOptions, &DrovaneOptions::replay>},
     {'h', "help", nullptr, "print this help and exit",
-     [](DrovaneOptions& o, std::string_view) {
-       o.help = true;
-       return std::string();
-     }},
+     cmdline::Switch<DrovaneOptions, &DrovaneOptions::help>},
     {'V', "version", nullptr, "print the version and exit",
-     [](DrovaneOptions& o, std::string_view) {
-       o.version = true;
-       return std::string();
-     }},
+     cmdline::Switch<DrovaneOptions, &DrovaneOptions::version>},
 };
 
 // The name messages go under: the program's file name, as the no-display

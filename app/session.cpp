@@ -8,7 +8,6 @@
 
 #include "app/game_dlg.h"
 #include "game/random.h"
-#include "platform/gdi/resources.h"
 #include "replay/recorder.h"
 #include "replay/script.h"
 

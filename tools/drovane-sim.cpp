@@ -16,19 +16,13 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <limits>
 #include <memory>
 #include <span>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -37,15 +31,12 @@
 #include "app/cmdline.h"
 #include "app/fonts.h"
 #include "game/game.h"
-#include "game/random.h"
 #include "game/rank.h"
 #include "platform/gdi/cstring.h"
 #include "platform/timer/timer_queue.h"
-#include "render/screenshot.h"
 #include "replay/recorder.h"
 #include "replay/script.h"
 #include "res/embedded.h"
-#include "res/resource.h"
 
 namespace {
 
@@ -202,26 +193,13 @@ struct SimOptions {
 
 const cmdline::Option<SimOptions> kSimOptions[] = {
     {'\0', "full", nullptr, "print every missile and star in each line of the trace",
-     [](SimOptions& o, std::string_view) {
-       o.full = true;
-       return std::string();
-     }},
+     cmdline::Switch<SimOptions, &SimOptions::full>},
     {'\0', "record", "FILE", "write what the game receives to FILE, as a script that replays it",
-     [](SimOptions& o, std::string_view v) {
-       if (v.empty()) return std::string("the file name is empty");
-       o.record = v;
-       return std::string();
-     }},
+     cmdline::FileName<SimOptions, &SimOptions::record>},
     {'h', "help", nullptr, "print this help and exit",
-     [](SimOptions& o, std::string_view) {
-       o.help = true;
-       return std::string();
-     }},
+     cmdline::Switch<SimOptions, &SimOptions::help>},
     {'V', "version", nullptr, "print the version and exit",
-     [](SimOptions& o, std::string_view) {
-       o.version = true;
-       return std::string();
-     }},
+     cmdline::Switch<SimOptions, &SimOptions::version>},
 };
 
 void PrintHelp() {

@@ -23,16 +23,8 @@ struct TestOptions {
 };
 
 const cmdline::Option<TestOptions> kTable[] = {
-    {'f', "fast", nullptr, "go fast",
-     [](TestOptions& o, std::string_view) {
-       o.fast = true;
-       return std::string();
-     }},
-    {'\0', "quiet", nullptr, "say nothing",
-     [](TestOptions& o, std::string_view) {
-       o.quiet = true;
-       return std::string();
-     }},
+    {'f', "fast", nullptr, "go fast", cmdline::Switch<TestOptions, &TestOptions::fast>},
+    {'\0', "quiet", nullptr, "say nothing", cmdline::Switch<TestOptions, &TestOptions::quiet>},
     {'s', "scale", "N", "enlarge N times",
      [](TestOptions& o, std::string_view v) {
        if (v.size() != 1 || v[0] < '1' || v[0] > '8') return std::string("must be 1 to 8");
