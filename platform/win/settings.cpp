@@ -55,7 +55,7 @@ bool MakeParents(const std::string& path, std::string& reason) {
 
 }  // namespace
 
-std::string SettingsPath(const char* xdgConfigHome, const char* home) {
+std::string ConfigDir(const char* xdgConfigHome, const char* home) {
   std::string base;
   if (xdgConfigHome && xdgConfigHome[0] == '/') {
     base = xdgConfigHome;
@@ -65,7 +65,12 @@ std::string SettingsPath(const char* xdgConfigHome, const char* home) {
     return {};
   }
   while (base.size() > 1 && base.back() == '/') base.pop_back();
-  return base + "/drovane/drovane.conf";
+  return base + "/drovane";
+}
+
+std::string SettingsPath(const char* xdgConfigHome, const char* home) {
+  const std::string dir = ConfigDir(xdgConfigHome, home);
+  return dir.empty() ? dir : dir + "/drovane.conf";
 }
 
 bool ParseSettings(const std::string& text, DisplaySettings& out, std::string& reason) {

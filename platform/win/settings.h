@@ -19,10 +19,13 @@ struct DisplaySettings {
   bool operator==(const DisplaySettings&) const = default;
 };
 
-// $XDG_CONFIG_HOME/drovane/drovane.conf, or ~/.config/drovane/drovane.conf
-// when XDG_CONFIG_HOME is unset, empty or relative; empty when neither it
-// nor HOME gives an absolute directory.  The arguments are the variables'
-// values (null when unset).
+// The program's configuration directory: $XDG_CONFIG_HOME/drovane, or
+// ~/.config/drovane when XDG_CONFIG_HOME is unset, empty or relative; empty
+// when neither it nor HOME gives an absolute directory.  The arguments are
+// the variables' values (null when unset).
+std::string ConfigDir(const char* xdgConfigHome, const char* home);
+
+// drovane.conf in ConfigDir; empty when that is.
 std::string SettingsPath(const char* xdgConfigHome, const char* home);
 
 // Parses the file's text.  False with the reason (naming the line) when it

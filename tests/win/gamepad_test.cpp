@@ -385,13 +385,7 @@ TEST_F(GamepadTest, LosingTheFocusLetsGoOfTheDirections) {
       pad.Button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
       pad.Axis(SDL_CONTROLLER_AXIS_LEFTY, 30000);
     }
-    if (tick == 2) {
-      SDL_Event e{};
-      e.type = SDL_WINDOWEVENT;
-      e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-      e.window.windowID = dlg.LayerWindowId();
-      SDL_PushEvent(&e);
-    }
+    if (tick == 2) PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST, dlg.LayerWindowId());
     if (tick == 3) {
       // Still pressed and pushed: they hold again once they move.
       pad.Button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);

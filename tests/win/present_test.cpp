@@ -15,6 +15,7 @@
 #include "platform/win/sdl/display.h"
 #include "platform/win/sdl/presenter.h"
 #include "platform/win/wnd.h"
+#include "tests/support/sdl_events.h"
 
 using namespace winlayer;
 
@@ -172,17 +173,7 @@ class KeyLogDlg : public CDialog {
     sizes.push_back(std::to_string(rc.right) + "x" + std::to_string(rc.bottom) + " " +
                     std::to_string(w) + "x" + std::to_string(h));
   }
-  void Push(SDL_Keycode sym, Uint16 mod) {
-    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-      SDL_Event e{};
-      e.type = type;
-      e.key.windowID = LayerWindowId();
-      e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-      e.key.keysym.sym = sym;
-      e.key.keysym.mod = mod;
-      SDL_PushEvent(&e);
-    }
-  }
+  void Push(SDL_Keycode sym, Uint16 mod) { PushKey(sym, LayerWindowId(), mod); }
   void Tick() {
     switch (++ticks) {
       case 1: Push(SDLK_EQUALS, KMOD_LCTRL); break;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/win/sdl/scripted_pad.h"
+#include "platform/win/settings.h"
 
 namespace winlayer {
 
@@ -90,16 +91,8 @@ void ClosePad(SDL_JoystickID id) {
 // The user's own mappings, for controllers SDL does not know or maps badly.
 // SDL_GAMECONTROLLERCONFIG, which SDL reads itself, wins over them.
 std::string UserMappingsPath() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  std::string base;
-  if (xdg && xdg[0] == '/') {
-    base = xdg;
-  } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
-    base = std::string(home) + "/.config";
-  } else {
-    return {};
-  }
-  return base + "/drovane/gamecontrollerdb.txt";
+  const std::string dir = ConfigDir(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  return dir.empty() ? dir : dir + "/gamecontrollerdb.txt";
 }
 
 void LoadUserMappings() {
