@@ -19,10 +19,10 @@ BUILD_PACKAGES=(g++ cmake make pkg-config libfreetype-dev libfontconfig-dev libs
                 libx11-dev libpng-dev fonts-wqy-zenhei libdecor-0-plugin-1-cairo)
 # What the tests and benchmarks use on top (xwd is in x11-apps, xwininfo in
 # x11-utils; the font tests use DejaVu Sans as a face without Chinese glyphs;
-# the packaging tests lint the desktop entry, the metainfo, the manual pages
-# and the Debian package; ./check's format step runs clang-format):
+# the packaging tests lint the desktop entry, the metainfo and the manual
+# pages; ./check's format step runs clang-format):
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils fonts-dejavu-core
-               desktop-file-utils appstream groff-base man-db dpkg-dev lintian
+               desktop-file-utils appstream groff-base man-db
                openbox locales clang-format x11-xserver-utils weston libegl-mesa0 libgl1-mesa-dri)
 
 # Without dpkg and apt-get: the same needs as pkg-config modules and commands.

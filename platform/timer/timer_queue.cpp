@@ -6,21 +6,28 @@
 
 namespace timerq {
 
+namespace {
+
+// Matches the timer of `owner` named `id`.
+auto Named(void* owner, std::uintptr_t id) {
+  return [=](const auto& t) { return t.owner == owner && t.id == id; };
+}
+
+}  // namespace
+
 void TimerQueue::Set(void* owner, std::uintptr_t id, std::uint32_t ms, TimePoint now) {
   const Duration period = Duration{std::max(ms, kMinimumPeriodMs)} * kNanosPerMs;
-  for (Timer& t : m_timers) {
-    if (t.owner == owner && t.id == id) {
-      t.period = period;
-      t.due = now + period;
-      return;
-    }
+  const auto it = std::find_if(m_timers.begin(), m_timers.end(), Named(owner, id));
+  if (it != m_timers.end()) {
+    it->period = period;
+    it->due = now + period;
+    return;
   }
   m_timers.push_back(Timer{owner, id, period, now + period, m_nextOrder++});
 }
 
 bool TimerQueue::Kill(void* owner, std::uintptr_t id) {
-  auto it = std::find_if(m_timers.begin(), m_timers.end(),
-                         [&](const Timer& t) { return t.owner == owner && t.id == id; });
+  const auto it = std::find_if(m_timers.begin(), m_timers.end(), Named(owner, id));
   if (it == m_timers.end()) return false;
   m_timers.erase(it);
   return true;
@@ -31,8 +38,7 @@ void TimerQueue::KillAll(void* owner) {
 }
 
 bool TimerQueue::IsRunning(void* owner, std::uintptr_t id) const {
-  return std::any_of(m_timers.begin(), m_timers.end(),
-                     [&](const Timer& t) { return t.owner == owner && t.id == id; });
+  return std::any_of(m_timers.begin(), m_timers.end(), Named(owner, id));
 }
 
 std::optional<TimerName> TimerQueue::TakeDue(TimePoint now) {

@@ -81,10 +81,16 @@ inline void ParkMissiles(CGame& game) {
   }
 }
 
-// A game just started from the title screen (real sheet), then parked.
-inline void StartParkedGame(CGame& game) {
+// A game on the title screen, seeded with calendar time 1, its stars placed
+// in FakeHost's Arena.
+inline void ShowTitle(CGame& game) {
   game_random::SetCalendarTimeSource([] { return std::time_t{1}; });
   game.InitGame(RECT{0, 0, 327, 277});
+}
+
+// A game just started from the title screen (real sheet), then parked.
+inline void StartParkedGame(CGame& game) {
+  ShowTitle(game);
   game.EnterCommand();
   ParkMissiles(game);
 }

@@ -38,8 +38,7 @@ void Put(CMissile& m, double x, double y, double vx = 0.0, double vy = 0.0) {
 TEST(FlowBeforeGame, EnterStartsNoGameWhenTheShipSheetWillNotLoad) {
   FakeHost host;
   CGame game(host);
-  game_random::SetCalendarTimeSource([] { return std::time_t{1}; });
-  game.InitGame(host.arena);
+  ShowTitle(game);
   game.m_dLiveTime = 9.0;
   game.m_nDodgeCount = 4;
   AfxSetResourceSet(nullptr);
@@ -114,8 +113,7 @@ TEST(FlowBeforeGame, InitSeedsFromTheCalendarAndPlacesStars) {
 TEST(FlowBeforeGame, EnterOnTheTitleStartsAGame) {
   FakeHost host;
   CGame game(host);
-  game_random::SetCalendarTimeSource([] { return std::time_t{1}; });
-  game.InitGame(host.arena);
+  ShowTitle(game);
   // Leftovers of an earlier game: the clocks and counts restart, the
   // texts stay until the tick and the message timer rewrite them.
   game.m_dLiveTime = 9.0;
