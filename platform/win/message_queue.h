@@ -31,7 +31,6 @@ struct Message {
 // rules they follow), with windows as the owners and WM_TIMER as what fires.
 class TimerQueue {
  public:
-
   void Set(CWnd* wnd, UINT_PTR id, std::uint32_t ms, TimePoint now) {
     m_queue.Set(wnd, id, ms, now);
   }
