@@ -16,7 +16,7 @@ capture title1
 key F11
 wait_size "1920 1080"
 [ "$(geometry | cut -d' ' -f1,2)" = "0 0" ] || fail "no window manager: fullscreen is at $(geometry)"
-capture_until full 5 at3 full || fail "no window manager: fullscreen does not show the title at 3x, centred"
+wait_capture full 5 at3 full || fail "no window manager: fullscreen does not show the title at 3x, centred"
 key F11
 wait_size "327 277"
 [ "$(geometry)" = "$before" ] || fail "no window manager: back from fullscreen at $(geometry), not $before"
@@ -59,7 +59,7 @@ about_centred() {
 focus_game
 timeout 5 xdotool mousemove --window "$GAME_WID" 200 200 click 3 || fail "xdotool click failed"
 menu1_open() { [ "$(px count "$WORK/$1.xwd" 0 0 327 277 C0C0C0)" -ge 5000 ]; }
-capture_until menu1 5 menu1_open menu1 || fail "no system menu under openbox"
+wait_capture menu1 5 menu1_open menu1 || fail "no system menu under openbox"
 key a
 about=$(find_window "关于 Drovane" 5) || fail "no About box under openbox"
 wait_for 5 about_centred || fail "the About box's frame ($(frame_centre "$about")) is not centred on the main window's ($(frame_centre "$GAME_WID"), doubled)"
@@ -71,7 +71,7 @@ capture title1
 key F11
 wait_size "1920 1080"
 [ "$(geometry | cut -d' ' -f1,2)" = "0 0" ] || fail "fullscreen is not at the screen's corner: $(geometry)"
-capture_until full 5 at3 full || fail "fullscreen does not show the 1x title at 3x, centred"
+wait_capture full 5 at3 full || fail "fullscreen does not show the 1x title at 3x, centred"
 black=$(px count "$WORK/full.xwd" 0 0 1920 1080 000000)
 inside=$(( $(px count "$WORK/title1.xwd" 0 0 327 277 000000) * 9 ))
 [ "$black" -eq $((1920 * 1080 - 981 * 831 + inside)) ] || fail "not black around the game in fullscreen"
@@ -79,7 +79,7 @@ inside=$(( $(px count "$WORK/title1.xwd" 0 0 327 277 000000) * 9 ))
 # The About box, from the system menu, above the fullscreen game.
 timeout 5 xdotool mousemove --window "$GAME_WID" 960 540 click 3 || fail "xdotool click failed"
 menu_open() { [ "$(px count "$WORK/$1.xwd" 469 124 1450 955 C0C0C0)" -ge 20000 ]; }
-capture_until menu 5 menu_open menu || fail "no system menu at 3x in fullscreen"
+wait_capture menu 5 menu_open menu || fail "no system menu at 3x in fullscreen"
 key a
 about=$(find_window "关于 Drovane" 5) || fail "no About box in fullscreen"
 wait_size "352 82" "$about"

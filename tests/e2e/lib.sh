@@ -277,26 +277,12 @@ geometry() {
 # client_size [WINDOW]: "W H".
 client_size() { geometry "$@" | awk '{print $3, $4}'; }
 
-
 size_is() { [ "$(client_size "$1")" = "$2" ]; }
 
 # wait_size "W H" [WINDOW]: fails unless the client area becomes W x H
-# wait_for 5 s.
+# within 5 s.
 wait_size() {
   wait_for 5 size_is "${2:-$GAME_WID}" "$1" || fail "the window is $(client_size "${2:-$GAME_WID}"), not $1"
-}
-
-# capture_until NAME SECONDS COMMAND...: captures NAME until COMMAND (which
-# reads $WORK/NAME.xwd) succeeds; fails after SECONDS.
-captured_and() {
-  local name=$1
-  shift
-  capture "$name" && "$@"
-}
-capture_until() {
-  local name=$1 limit=$2
-  shift 2
-  wait_for "$limit" captured_and "$name" "$@"
 }
 
 # --- A Wayland compositor: weston's X11 backend on the private X server.
