@@ -63,18 +63,7 @@ wait_for() {
 }
 
 # A private X server on a free display (the server picks the number).
-start_x() {
-  : > "$WORK/display"
-  Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$WORK/display" \
-    >"$WORK/xvfb.log" 2>&1 &
-  XVFB_PID=$!
-  if wait_for $SOON x_ready; then
-    export DISPLAY=":$(tr -dc 0-9 < "$WORK/display")"
-    return 0
-  fi
-  cat "$WORK/xvfb.log" >&2
-  fail "Xvfb did not start"
-}
+start_x() { start_x_sized 800x600; }
 x_ready() {
   grep -q '[0-9]' "$WORK/display" 2>/dev/null && return 0
   kill -0 "$XVFB_PID" 2>/dev/null || return 2
@@ -237,15 +226,10 @@ start_x_sized() {
   Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp -noreset 3>"$WORK/display" \
     >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
-  local i
-  for i in $(seq 100); do
-    if grep -q '[0-9]' "$WORK/display" 2>/dev/null; then
-      export DISPLAY=":$(tr -dc 0-9 < "$WORK/display")"
-      return 0
-    fi
-    kill -0 "$XVFB_PID" 2>/dev/null || break
-    sleep 0.05
-  done
+  if wait_for $SOON x_ready; then
+    export DISPLAY=":$(tr -dc 0-9 < "$WORK/display")"
+    return 0
+  fi
   cat "$WORK/xvfb.log" >&2
   fail "Xvfb did not start"
 }
