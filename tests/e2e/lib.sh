@@ -102,9 +102,7 @@ probe_managed() {
 # start_game [ARG]...: starts the game with ARGs (with its trace on) and
 # waits for its main window (GAME_WID) and its first frame.
 start_game() {
-  DROVANE_TRACE=1 "$DROVANE" "$@" >"$WORK/game.out" 2>"$WORK/game.err" &
-  GAME_PID=$!
-  GAME_WID=$(find_window Drovane $SOON) || fail "no window titled Drovane appeared"
+  DROVANE_TRACE=1 start_game_args "$@"
   wait_for $SOON traced first-frame || fail "the game showed no frame"
 }
 
@@ -243,7 +241,6 @@ stop_x() {
   fi
 }
 
-# Starts openbox on the private server and waits until it manages the screen.
 # start_game_args ARG...: the game with these arguments and no trace (for
 # tests that read its standard error); waits for its main window.
 start_game_args() {
