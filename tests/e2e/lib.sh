@@ -282,15 +282,15 @@ start_weston() {
   weston --backend=x11-backend.so --socket="$WAYLAND_SOCKET_NAME" --width=1024 --height=768 \
     --idle-time=0 >"$WORK/weston.log" 2>&1 &
   WESTON_PID=$!
-  local i
-  for i in $(seq 200); do
-    WESTON_WID=$(timeout 2 xwininfo -root -children 2>/dev/null | awk '/"Weston Compositor/{print $1; exit}')
-    [ -S "$XDG_RUNTIME_DIR/$WAYLAND_SOCKET_NAME" ] && [ -n "$WESTON_WID" ] && return 0
-    kill -0 "$WESTON_PID" 2>/dev/null || break
-    sleep 0.05
-  done
+  wait_for 10 weston_ready && return 0
   cat "$WORK/weston.log" >&2
   fail "weston did not start"
+}
+weston_ready() {
+  WESTON_WID=$(timeout 2 xwininfo -root -children 2>/dev/null | awk '/"Weston Compositor/{print $1; exit}')
+  [ -S "$XDG_RUNTIME_DIR/$WAYLAND_SOCKET_NAME" ] && [ -n "$WESTON_WID" ] && return 0
+  kill -0 "$WESTON_PID" 2>/dev/null || return 2
+  return 1
 }
 
 # start_wayland_game ARG...: the game on the compositor, with no X display
@@ -314,13 +314,10 @@ capture_weston() {
 stop_weston() {
   if [ -n "$WESTON_PID" ]; then
     kill -TERM "$WESTON_PID" 2>/dev/null
-    local i
-    for i in $(seq 40); do
-      kill -0 "$WESTON_PID" 2>/dev/null || break
-      sleep 0.05
-    done
+    wait_for 2 weston_ended
     kill -KILL "$WESTON_PID" 2>/dev/null
     wait "$WESTON_PID" 2>/dev/null
     WESTON_PID=
   fi
 }
+weston_ended() { ! kill -0 "$WESTON_PID" 2>/dev/null; }
