@@ -28,20 +28,9 @@ start_wm
 start_game
 wait_size "327 277"
 
-# The frame (title bar and borders, as the manager says) centred on the screen.
-frame_centred() {
-  local ext l r t b x y w h
-  ext=$(timeout 2 xprop -id "$GAME_WID" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ,)
-  [ -n "$ext" ] || return 1
-  read -r l r t b <<<"$ext"
-  read -r x y w h < <(geometry)
-  [ $(( (x - l) * 2 + w + l + r )) -ge 1919 ] && [ $(( (x - l) * 2 + w + l + r )) -le 1921 ] &&
-    [ $(( (y - t) * 2 + h + t + b )) -ge 1079 ] && [ $(( (y - t) * 2 + h + t + b )) -le 1081 ]
-}
-wait_for 5 frame_centred || fail "the frame is not centred: client at $(geometry), frame extents $(xprop -id "$GAME_WID" _NET_FRAME_EXTENTS)"
-
-# The About box's frame centred over the main window's frame.
-frame_centre() {   # frame_centre WINDOW: "X Y", doubled (no rounding)
+# frame_centre WINDOW: the centre "X Y" of the window's frame (title bar
+# and borders, as the manager says), doubled (no rounding).
+frame_centre() {
   local ext l r t b x y w h
   ext=$(timeout 2 xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ,)
   [ -n "$ext" ] || return 1
@@ -49,6 +38,17 @@ frame_centre() {   # frame_centre WINDOW: "X Y", doubled (no rounding)
   read -r x y w h < <(geometry "$1")
   echo "$(( (x - l) * 2 + w + l + r )) $(( (y - t) * 2 + h + t + b ))"
 }
+
+# The frame centred on the screen.
+frame_centred() {
+  local c cx cy
+  c=$(frame_centre "$GAME_WID") || return 1
+  read -r cx cy <<<"$c"
+  [ "$cx" -ge 1919 ] && [ "$cx" -le 1921 ] && [ "$cy" -ge 1079 ] && [ "$cy" -le 1081 ]
+}
+wait_for 5 frame_centred || fail "the frame is not centred: client at $(geometry), frame extents $(xprop -id "$GAME_WID" _NET_FRAME_EXTENTS)"
+
+# The About box's frame centred over the main window's frame.
 about_centred() {
   local a m
   a=$(frame_centre "$about") && m=$(frame_centre "$GAME_WID") || return 1
