@@ -12,7 +12,7 @@ key Return
 results_shown() {
   [ "$(px at "$WORK/now.xwd" 101 116)" = 0000FF ] && [ "$(px at "$WORK/now.xwd" 100 115)" = FFFFFF ]
 }
-wait_capture now 90 results_shown || fail "no results screen wait_for 90 s"
+wait_capture now 90 results_shown || fail "no results screen within 90 s"
 n=$(px count "$WORK/now.xwd" 100 115 222 123 $WHITE)
 [ "$n" -ge 122 ] || fail "the rank bar's white frame has only $n pixels"
 n=$(px count "$WORK/now.xwd" 101 116 221 122 0000FF)

@@ -75,7 +75,7 @@ kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended with the About box"
 
 # Left to itself the ship is hit; the results show the rank bar.
 results_now() { [ "$(px at "$WORK/now.xwd" 101 116)" = 0000FF ] && [ "$(px at "$WORK/now.xwd" 100 115)" = FFFFFF ]; }
-wait_capture now 90 results_now || fail "no results screen wait_for 90 s"
+wait_capture now 90 results_now || fail "no results screen within 90 s"
 
 # B does nothing on the main window; a controller plugged in again works.
 # A runs after the game has handled all before the plug, B among it: were B
