@@ -6,17 +6,23 @@
 . "$(dirname "$0")/lib.sh"
 start_x_sized 1920x1080
 at3() { [ "$(px scaled "$WORK/title1.xwd" "$WORK/$1.xwd" 3 469 124)" = 0 ]; }
+# to_fullscreen [WHERE]: F11 on the 1x title (captured as title1) fills the
+# screen from its corner with the title at 3x, centred (captured as full);
+# WHERE begins the failure messages.
+to_fullscreen() {
+  focus_game
+  capture title1
+  key F11
+  wait_size "1920 1080"
+  [ "$(geometry | cut -d' ' -f1,2)" = "0 0" ] || fail "${1:-}fullscreen is not at the screen's corner: $(geometry)"
+  wait_capture full 5 at3 full || fail "${1:-}fullscreen does not show the 1x title at 3x, centred"
+}
 
 # With no window manager to grant it, the window covers the screen itself.
 start_game
 wait_size "327 277"
 before=$(geometry)
-focus_game
-capture title1
-key F11
-wait_size "1920 1080"
-[ "$(geometry | cut -d' ' -f1,2)" = "0 0" ] || fail "no window manager: fullscreen is at $(geometry)"
-wait_capture full 5 at3 full || fail "no window manager: fullscreen does not show the title at 3x, centred"
+to_fullscreen "no window manager: "
 key F11
 wait_size "327 277"
 [ "$(geometry)" = "$before" ] || fail "no window manager: back from fullscreen at $(geometry), not $before"
@@ -66,12 +72,7 @@ wait_for 5 about_centred || fail "the About box's frame ($(frame_centre "$about"
 key Escape
 window_gone "关于 Drovane" 5 || fail "Esc did not close the About box"
 
-focus_game
-capture title1
-key F11
-wait_size "1920 1080"
-[ "$(geometry | cut -d' ' -f1,2)" = "0 0" ] || fail "fullscreen is not at the screen's corner: $(geometry)"
-wait_capture full 5 at3 full || fail "fullscreen does not show the 1x title at 3x, centred"
+to_fullscreen
 black=$(px count "$WORK/full.xwd" 0 0 1920 1080 000000)
 inside=$(( $(px count "$WORK/title1.xwd" 0 0 327 277 000000) * 9 ))
 [ "$black" -eq $((1920 * 1080 - 981 * 831 + inside)) ] || fail "not black around the game in fullscreen"
