@@ -29,6 +29,15 @@ pause() {
   settle "$1"
 }
 
+# fly NAME HOLD LETGO: HOLD, then Start resumes the game for 15 ticks and
+# pauses it again (the paused frame in NAME), then LETGO.
+fly() {
+  pad "$2" "press start" "release start"
+  wait_ticks 15 || fail "Start did not resume the game"
+  pause "$1"
+  pad "$3"
+}
+
 pad "press a" "release a"
 wait_ticks 5 || fail "A did not start the game"
 pause start
@@ -38,18 +47,12 @@ read -r x0 _ < <(ship start)
 [ "$x0" != none ] || fail "no ship on the screen"
 
 # Held over 15 ticks of play, the stick pushes the ship to the right.
-pad "axis leftx 32767" "press start" "release start"
-wait_ticks 15 || fail "Start did not resume the game"
-pause right
-pad "axis leftx 0"
+fly right "axis leftx 32767" "axis leftx 0"
 read -r x1 y1 < <(ship right)
 [ "$x1" != none ] || fail "no ship after the stick pushed right"
 awk -v a="$x0" -v b="$x1" 'BEGIN{exit !(b > a + 5)}' || fail "the stick did not fly the ship right: x $x0 -> $x1"
 
-pad "press dpdown" "press start" "release start"
-wait_ticks 15 || fail "Start did not resume the game"
-pause down
-pad "release dpdown"
+fly down "press dpdown" "release dpdown"
 read -r x2 y2 < <(ship down)
 [ "$x2" != none ] || fail "no ship after the D-pad held down"
 awk -v a="$y1" -v b="$y2" 'BEGIN{exit !(b > a + 5)}' || fail "the D-pad did not fly the ship down: y $y1 -> $y2"
