@@ -21,9 +21,7 @@ n=$(px count "$WORK/now.xwd" 101 116 221 122 0000FF)
 # last paint is shown nothing changes.
 wait_for $SOON timer_stopped || fail "the tick timer still runs on the results screen"
 settle still1
-sleep 0.3
-capture still2
-[ "$(px diff "$WORK/still1.xwd" "$WORK/still2.xwd")" -eq 0 ] || fail "the results screen changed by itself"
+unchanged 0.3 still1 still2 || fail "the results screen changed by itself"
 
 key Return
 back_at_title() { [ "$(px count "$WORK/title.xwd" 35 100 292 164 text)" -ge 400 ]; }

@@ -154,6 +154,15 @@ settled_since() {
   [ "$same" -eq 0 ] || { sleep 0.1; return 1; }
 }
 
+# unchanged SECONDS NAME LATER: a capture LATER taken SECONDS after NAME
+# shows the same pixels.  What must not happen has no event to wait for, so
+# this one wait is a fixed time.
+unchanged() {
+  sleep "$1"
+  capture "$3"
+  [ "$(px diff "$WORK/$2.xwd" "$WORK/$3.xwd")" -eq 0 ]
+}
+
 # find_window TITLE SECONDS: the id of a window titled exactly TITLE.
 find_window() {
   local title=$1 w

@@ -59,9 +59,7 @@ awk -v a="$y1" -v b="$y2" 'BEGIN{exit !(b > a + 5)}' || fail "the D-pad did not 
 
 # Paused, nothing moves for 0.3 s once the last paint is shown (no event
 # marks that nothing happens); Start resumes, and the frames change again.
-sleep 0.3
-capture paused2
-[ "$(px diff "$WORK/down.xwd" "$WORK/paused2.xwd")" -eq 0 ] || fail "Start did not pause the game"
+unchanged 0.3 down paused2 || fail "Start did not pause the game"
 pad "press start" "release start"
 resumed() { [ "$(px diff "$WORK/paused2.xwd" "$WORK/resumed.xwd")" -gt 0 ]; }
 wait_capture resumed $SOON resumed || fail "Start did not resume the game"

@@ -35,9 +35,7 @@ wait_for $SOON timer_stopped || fail "the game is not paused"
 # Once the last paint is shown, nothing moves for 0.2 s (no event marks
 # that nothing happens).
 settle paused2a
-sleep 0.2
-capture paused2
-[ "$(px diff "$WORK/paused2a.xwd" "$WORK/paused2.xwd")" = 0 ] || fail "the game is not paused"
+unchanged 0.2 paused2a paused2 || fail "the game is not paused"
 n=$(px count "$WORK/paused2.xwd" 0 0 654 554 $MISSILE_COLOURS)
 [ "$n" -gt 0 ] || fail "no missiles in the paused game"
 key ctrl+minus
