@@ -15,7 +15,7 @@ wait_capture menu $SOON menu_shown ||
   fail "no system menu at the top-left ($(px count "$WORK/menu.xwd" 0 0 60 40 C0C0C0) face pixels)"
 key a
 about=$(find_window "关于 Drovane" $SOON) || fail "no About box after Alt+Space, A"
-read -r w h < <(timeout 5 xwininfo -id "$about" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w, h}')
+read -r w h < <(client_size "$about")
 [ "$w $h" = "352 82" ] || fail "About box is $w x $h, not 352 x 82"
 
 # The game goes on behind the box: its ticks keep coming (until it ends by

@@ -12,7 +12,7 @@ key Return
 results_shown() {
   [ "$(px at "$WORK/now.xwd" 101 116)" = 0000FF ] && [ "$(px at "$WORK/now.xwd" 100 115)" = FFFFFF ]
 }
-wait_capture now 90 results_shown || fail "no results screen wait_for 90 s"
+wait_capture now 90 results_shown || fail "no results screen within 90 s"
 n=$(px count "$WORK/now.xwd" 100 115 222 123 $WHITE)
 [ "$n" -ge 122 ] || fail "the rank bar's white frame has only $n pixels"
 n=$(px count "$WORK/now.xwd" 101 116 221 122 0000FF)
@@ -21,9 +21,7 @@ n=$(px count "$WORK/now.xwd" 101 116 221 122 0000FF)
 # last paint is shown nothing changes.
 wait_for $SOON timer_stopped || fail "the tick timer still runs on the results screen"
 settle still1
-sleep 0.3
-capture still2
-[ "$(px diff "$WORK/still1.xwd" "$WORK/still2.xwd")" -eq 0 ] || fail "the results screen changed by itself"
+unchanged 0.3 still1 still2 || fail "the results screen changed by itself"
 
 key Return
 back_at_title() { [ "$(px count "$WORK/title.xwd" 35 100 292 164 text)" -ge 400 ]; }

@@ -6,17 +6,23 @@
 . "$(dirname "$0")/lib.sh"
 start_x_sized 1920x1080
 at3() { [ "$(px scaled "$WORK/title1.xwd" "$WORK/$1.xwd" 3 469 124)" = 0 ]; }
+# to_fullscreen [WHERE]: F11 on the 1x title (captured as title1) fills the
+# screen from its corner with the title at 3x, centred (captured as full);
+# WHERE begins the failure messages.
+to_fullscreen() {
+  focus_game
+  capture title1
+  key F11
+  wait_size "1920 1080"
+  [ "$(geometry | cut -d' ' -f1,2)" = "0 0" ] || fail "${1:-}fullscreen is not at the screen's corner: $(geometry)"
+  wait_capture full 5 at3 full || fail "${1:-}fullscreen does not show the 1x title at 3x, centred"
+}
 
 # With no window manager to grant it, the window covers the screen itself.
 start_game
 wait_size "327 277"
 before=$(geometry)
-focus_game
-capture title1
-key F11
-wait_size "1920 1080"
-[ "$(geometry | cut -d' ' -f1,2)" = "0 0" ] || fail "no window manager: fullscreen is at $(geometry)"
-capture_until full 5 at3 full || fail "no window manager: fullscreen does not show the title at 3x, centred"
+to_fullscreen "no window manager: "
 key F11
 wait_size "327 277"
 [ "$(geometry)" = "$before" ] || fail "no window manager: back from fullscreen at $(geometry), not $before"
@@ -28,20 +34,9 @@ start_wm
 start_game
 wait_size "327 277"
 
-# The frame (title bar and borders, as the manager says) centred on the screen.
-frame_centred() {
-  local ext l r t b x y w h
-  ext=$(timeout 2 xprop -id "$GAME_WID" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ,)
-  [ -n "$ext" ] || return 1
-  read -r l r t b <<<"$ext"
-  read -r x y w h < <(geometry)
-  [ $(( (x - l) * 2 + w + l + r )) -ge 1919 ] && [ $(( (x - l) * 2 + w + l + r )) -le 1921 ] &&
-    [ $(( (y - t) * 2 + h + t + b )) -ge 1079 ] && [ $(( (y - t) * 2 + h + t + b )) -le 1081 ]
-}
-wait_for 5 frame_centred || fail "the frame is not centred: client at $(geometry), frame extents $(xprop -id "$GAME_WID" _NET_FRAME_EXTENTS)"
-
-# The About box's frame centred over the main window's frame.
-frame_centre() {   # frame_centre WINDOW: "X Y", doubled (no rounding)
+# frame_centre WINDOW: the centre "X Y" of the window's frame (title bar
+# and borders, as the manager says), doubled (no rounding).
+frame_centre() {
   local ext l r t b x y w h
   ext=$(timeout 2 xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ,)
   [ -n "$ext" ] || return 1
@@ -49,6 +44,17 @@ frame_centre() {   # frame_centre WINDOW: "X Y", doubled (no rounding)
   read -r x y w h < <(geometry "$1")
   echo "$(( (x - l) * 2 + w + l + r )) $(( (y - t) * 2 + h + t + b ))"
 }
+
+# The frame centred on the screen.
+frame_centred() {
+  local c cx cy
+  c=$(frame_centre "$GAME_WID") || return 1
+  read -r cx cy <<<"$c"
+  [ "$cx" -ge 1919 ] && [ "$cx" -le 1921 ] && [ "$cy" -ge 1079 ] && [ "$cy" -le 1081 ]
+}
+wait_for 5 frame_centred || fail "the frame is not centred: client at $(geometry), frame extents $(xprop -id "$GAME_WID" _NET_FRAME_EXTENTS)"
+
+# The About box's frame centred over the main window's frame.
 about_centred() {
   local a m
   a=$(frame_centre "$about") && m=$(frame_centre "$GAME_WID") || return 1
@@ -59,19 +65,14 @@ about_centred() {
 focus_game
 timeout 5 xdotool mousemove --window "$GAME_WID" 200 200 click 3 || fail "xdotool click failed"
 menu1_open() { [ "$(px count "$WORK/$1.xwd" 0 0 327 277 C0C0C0)" -ge 5000 ]; }
-capture_until menu1 5 menu1_open menu1 || fail "no system menu under openbox"
+wait_capture menu1 5 menu1_open menu1 || fail "no system menu under openbox"
 key a
 about=$(find_window "关于 Drovane" 5) || fail "no About box under openbox"
 wait_for 5 about_centred || fail "the About box's frame ($(frame_centre "$about")) is not centred on the main window's ($(frame_centre "$GAME_WID"), doubled)"
 key Escape
 window_gone "关于 Drovane" 5 || fail "Esc did not close the About box"
 
-focus_game
-capture title1
-key F11
-wait_size "1920 1080"
-[ "$(geometry | cut -d' ' -f1,2)" = "0 0" ] || fail "fullscreen is not at the screen's corner: $(geometry)"
-capture_until full 5 at3 full || fail "fullscreen does not show the 1x title at 3x, centred"
+to_fullscreen
 black=$(px count "$WORK/full.xwd" 0 0 1920 1080 000000)
 inside=$(( $(px count "$WORK/title1.xwd" 0 0 327 277 000000) * 9 ))
 [ "$black" -eq $((1920 * 1080 - 981 * 831 + inside)) ] || fail "not black around the game in fullscreen"
@@ -79,7 +80,7 @@ inside=$(( $(px count "$WORK/title1.xwd" 0 0 327 277 000000) * 9 ))
 # The About box, from the system menu, above the fullscreen game.
 timeout 5 xdotool mousemove --window "$GAME_WID" 960 540 click 3 || fail "xdotool click failed"
 menu_open() { [ "$(px count "$WORK/$1.xwd" 469 124 1450 955 C0C0C0)" -ge 20000 ]; }
-capture_until menu 5 menu_open menu || fail "no system menu at 3x in fullscreen"
+wait_capture menu 5 menu_open menu || fail "no system menu at 3x in fullscreen"
 key a
 about=$(find_window "关于 Drovane" 5) || fail "no About box in fullscreen"
 wait_size "352 82" "$about"

@@ -63,18 +63,7 @@ wait_for() {
 }
 
 # A private X server on a free display (the server picks the number).
-start_x() {
-  : > "$WORK/display"
-  Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$WORK/display" \
-    >"$WORK/xvfb.log" 2>&1 &
-  XVFB_PID=$!
-  if wait_for $SOON x_ready; then
-    export DISPLAY=":$(tr -dc 0-9 < "$WORK/display")"
-    return 0
-  fi
-  cat "$WORK/xvfb.log" >&2
-  fail "Xvfb did not start"
-}
+start_x() { start_x_sized 800x600; }
 x_ready() {
   grep -q '[0-9]' "$WORK/display" 2>/dev/null && return 0
   kill -0 "$XVFB_PID" 2>/dev/null || return 2
@@ -113,9 +102,7 @@ probe_managed() {
 # start_game [ARG]...: starts the game with ARGs (with its trace on) and
 # waits for its main window (GAME_WID) and its first frame.
 start_game() {
-  DROVANE_TRACE=1 "$DROVANE" "$@" >"$WORK/game.out" 2>"$WORK/game.err" &
-  GAME_PID=$!
-  GAME_WID=$(find_window Drovane $SOON) || fail "no window titled Drovane appeared"
+  DROVANE_TRACE=1 start_game_args "$@"
   wait_for $SOON traced first-frame || fail "the game showed no frame"
 }
 
@@ -165,6 +152,15 @@ settled_since() {
   same=$("$XWDPIX" diff "$WORK/$1.prev.xwd" "$WORK/$1.xwd") || return 1
   cp "$WORK/$1.xwd" "$WORK/$1.prev.xwd"
   [ "$same" -eq 0 ] || { sleep 0.1; return 1; }
+}
+
+# unchanged SECONDS NAME LATER: a capture LATER taken SECONDS after NAME
+# shows the same pixels.  What must not happen has no event to wait for, so
+# this one wait is a fixed time.
+unchanged() {
+  sleep "$1"
+  capture "$3"
+  [ "$(px diff "$WORK/$2.xwd" "$WORK/$3.xwd")" -eq 0 ]
 }
 
 # find_window TITLE SECONDS: the id of a window titled exactly TITLE.
@@ -237,15 +233,10 @@ start_x_sized() {
   Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp -noreset 3>"$WORK/display" \
     >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
-  local i
-  for i in $(seq 100); do
-    if grep -q '[0-9]' "$WORK/display" 2>/dev/null; then
-      export DISPLAY=":$(tr -dc 0-9 < "$WORK/display")"
-      return 0
-    fi
-    kill -0 "$XVFB_PID" 2>/dev/null || break
-    sleep 0.05
-  done
+  if wait_for $SOON x_ready; then
+    export DISPLAY=":$(tr -dc 0-9 < "$WORK/display")"
+    return 0
+  fi
   cat "$WORK/xvfb.log" >&2
   fail "Xvfb did not start"
 }
@@ -259,7 +250,6 @@ stop_x() {
   fi
 }
 
-# Starts openbox on the private server and waits until it manages the screen.
 # start_game_args ARG...: the game with these arguments and no trace (for
 # tests that read its standard error); waits for its main window.
 start_game_args() {
@@ -277,26 +267,12 @@ geometry() {
 # client_size [WINDOW]: "W H".
 client_size() { geometry "$@" | awk '{print $3, $4}'; }
 
-
 size_is() { [ "$(client_size "$1")" = "$2" ]; }
 
 # wait_size "W H" [WINDOW]: fails unless the client area becomes W x H
-# wait_for 5 s.
+# within 5 s.
 wait_size() {
   wait_for 5 size_is "${2:-$GAME_WID}" "$1" || fail "the window is $(client_size "${2:-$GAME_WID}"), not $1"
-}
-
-# capture_until NAME SECONDS COMMAND...: captures NAME until COMMAND (which
-# reads $WORK/NAME.xwd) succeeds; fails after SECONDS.
-captured_and() {
-  local name=$1
-  shift
-  capture "$name" && "$@"
-}
-capture_until() {
-  local name=$1 limit=$2
-  shift 2
-  wait_for "$limit" captured_and "$name" "$@"
 }
 
 # --- A Wayland compositor: weston's X11 backend on the private X server.
@@ -315,15 +291,15 @@ start_weston() {
   weston --backend=x11-backend.so --socket="$WAYLAND_SOCKET_NAME" --width=1024 --height=768 \
     --idle-time=0 >"$WORK/weston.log" 2>&1 &
   WESTON_PID=$!
-  local i
-  for i in $(seq 200); do
-    WESTON_WID=$(timeout 2 xwininfo -root -children 2>/dev/null | awk '/"Weston Compositor/{print $1; exit}')
-    [ -S "$XDG_RUNTIME_DIR/$WAYLAND_SOCKET_NAME" ] && [ -n "$WESTON_WID" ] && return 0
-    kill -0 "$WESTON_PID" 2>/dev/null || break
-    sleep 0.05
-  done
+  wait_for 10 weston_ready && return 0
   cat "$WORK/weston.log" >&2
   fail "weston did not start"
+}
+weston_ready() {
+  WESTON_WID=$(timeout 2 xwininfo -root -children 2>/dev/null | awk '/"Weston Compositor/{print $1; exit}')
+  [ -S "$XDG_RUNTIME_DIR/$WAYLAND_SOCKET_NAME" ] && [ -n "$WESTON_WID" ] && return 0
+  kill -0 "$WESTON_PID" 2>/dev/null || return 2
+  return 1
 }
 
 # start_wayland_game ARG...: the game on the compositor, with no X display
@@ -347,13 +323,10 @@ capture_weston() {
 stop_weston() {
   if [ -n "$WESTON_PID" ]; then
     kill -TERM "$WESTON_PID" 2>/dev/null
-    local i
-    for i in $(seq 40); do
-      kill -0 "$WESTON_PID" 2>/dev/null || break
-      sleep 0.05
-    done
+    wait_for 2 weston_ended
     kill -KILL "$WESTON_PID" 2>/dev/null
     wait "$WESTON_PID" 2>/dev/null
     WESTON_PID=
   fi
 }
+weston_ended() { ! kill -0 "$WESTON_PID" 2>/dev/null; }

@@ -6,10 +6,7 @@
 . "$(dirname "$0")/lib.sh"
 XNOMOVE=${1:?usage: move_test.sh XNOMOVE}
 
-position() {
-  timeout 5 xwininfo -id "$GAME_WID" |
-    awk '/Absolute upper-left X:/{x=$4} /Absolute upper-left Y:/{y=$4} END{print x, y}'
-}
+position() { geometry | cut -d' ' -f1,2; }
 
 # frames_until changing|still SECONDS: true once two captures 0.1 s apart
 # differ (the game runs) or are equal (it is paused), within SECONDS.
@@ -30,8 +27,7 @@ for wm in none refusing; do
   start_x
   if [ "$wm" = refusing ]; then
     "$XNOMOVE" > "$WORK/wm.out" 2>&1 &
-    for i in $(seq 100); do grep -q ready "$WORK/wm.out" && break; sleep 0.05; done
-    grep -q ready "$WORK/wm.out" || fail "xnomove did not start"
+    wait_for 5 grep -q ready "$WORK/wm.out" || fail "xnomove did not start"
   fi
   start_game
   focus_game
@@ -60,8 +56,6 @@ for wm in none refusing; do
   key Escape
   wait_exit 5
   [ "$EXIT_CODE" -eq 0 ] || fail "($wm) exit code $EXIT_CODE"
-  kill -TERM "$XVFB_PID" 2>/dev/null
-  wait "$XVFB_PID" 2>/dev/null
-  XVFB_PID=
+  stop_x
 done
 echo "ok"

@@ -29,6 +29,15 @@ pause() {
   settle "$1"
 }
 
+# fly NAME HOLD LETGO: HOLD, then Start resumes the game for 15 ticks and
+# pauses it again (the paused frame in NAME), then LETGO.
+fly() {
+  pad "$2" "press start" "release start"
+  wait_ticks 15 || fail "Start did not resume the game"
+  pause "$1"
+  pad "$3"
+}
+
 pad "press a" "release a"
 wait_ticks 5 || fail "A did not start the game"
 pause start
@@ -38,27 +47,19 @@ read -r x0 _ < <(ship start)
 [ "$x0" != none ] || fail "no ship on the screen"
 
 # Held over 15 ticks of play, the stick pushes the ship to the right.
-pad "axis leftx 32767" "press start" "release start"
-wait_ticks 15 || fail "Start did not resume the game"
-pause right
-pad "axis leftx 0"
+fly right "axis leftx 32767" "axis leftx 0"
 read -r x1 y1 < <(ship right)
 [ "$x1" != none ] || fail "no ship after the stick pushed right"
 awk -v a="$x0" -v b="$x1" 'BEGIN{exit !(b > a + 5)}' || fail "the stick did not fly the ship right: x $x0 -> $x1"
 
-pad "press dpdown" "press start" "release start"
-wait_ticks 15 || fail "Start did not resume the game"
-pause down
-pad "release dpdown"
+fly down "press dpdown" "release dpdown"
 read -r x2 y2 < <(ship down)
 [ "$x2" != none ] || fail "no ship after the D-pad held down"
 awk -v a="$y1" -v b="$y2" 'BEGIN{exit !(b > a + 5)}' || fail "the D-pad did not fly the ship down: y $y1 -> $y2"
 
 # Paused, nothing moves for 0.3 s once the last paint is shown (no event
 # marks that nothing happens); Start resumes, and the frames change again.
-sleep 0.3
-capture paused2
-[ "$(px diff "$WORK/down.xwd" "$WORK/paused2.xwd")" -eq 0 ] || fail "Start did not pause the game"
+unchanged 0.3 down paused2 || fail "Start did not pause the game"
 pad "press start" "release start"
 resumed() { [ "$(px diff "$WORK/paused2.xwd" "$WORK/resumed.xwd")" -gt 0 ]; }
 wait_capture resumed $SOON resumed || fail "Start did not resume the game"
@@ -75,7 +76,7 @@ kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended with the About box"
 
 # Left to itself the ship is hit; the results show the rank bar.
 results_now() { [ "$(px at "$WORK/now.xwd" 101 116)" = 0000FF ] && [ "$(px at "$WORK/now.xwd" 100 115)" = FFFFFF ]; }
-wait_capture now 90 results_now || fail "no results screen wait_for 90 s"
+wait_capture now 90 results_now || fail "no results screen within 90 s"
 
 # B does nothing on the main window; a controller plugged in again works.
 # A runs after the game has handled all before the plug, B among it: were B

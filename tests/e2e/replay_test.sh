@@ -50,7 +50,7 @@ wait_ticks 3 || fail "the game did not run on after the held Enter"
 
 # The game ends by itself; its last frame stays once the tick timer stops.
 results_now() { results_shown now; }
-wait_capture now 90 results_now || fail "no results screen wait_for 90 s"
+wait_capture now 90 results_now || fail "no results screen within 90 s"
 wait_for $SOON timer_stopped || fail "the tick timer still runs on the results screen"
 settle last
 
@@ -99,7 +99,7 @@ settle paused
 key space
 wait_for $SOON paced_reach $((n + 5)) || fail "Space did not resume the replay"
 final_now() { results_shown final; }
-wait_capture final 90 final_now || fail "the replay reached no results screen wait_for 90 s"
+wait_capture final 90 final_now || fail "the replay reached no results screen within 90 s"
 wait_for $SOON pace_stopped || fail "the replay's pace timer runs on at its end"
 settle final
 n=$(px diff "$WORK/last.xwd" "$WORK/final.xwd")

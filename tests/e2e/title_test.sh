@@ -9,7 +9,12 @@ read -r w h < <(timeout 5 xwininfo -id "$GAME_WID" | awk '/Width:/{w=$2} /Height
 [ "$w $h" = "327 277" ] || fail "client area is $w x $h, not 327 x 277"
 
 # The first frame may still be on its way to the server: wait for the title.
-title_shown() { [ "$(px count "$WORK/title.xwd" 35 100 292 164 text)" -ge 400 ]; }
+# The window's grey background, before the first paint, counts as text; the
+# title screen's black does not, so black shows that the frame is there.
+title_shown() {
+  [ "$(px count "$WORK/title.xwd" 0 0 327 277 000000)" -gt 0 ] &&
+    [ "$(px count "$WORK/title.xwd" 35 100 292 164 text)" -ge 400 ]
+}
 wait_capture title $SOON title_shown || fail "no title text on the screen"
 [ "$(px size "$WORK/title.xwd")" = "327 277" ] || fail "capture size"
 
@@ -37,7 +42,5 @@ n=$(px count "$WORK/title.xwd" 0 0 327 277 $MISSILE_COLOURS)
 
 # The title screen stands still: no timer runs, and the pixels stay.
 timer_stopped || fail "a tick timer runs on the title screen"
-sleep 0.3
-capture title2
-[ "$(px diff "$WORK/title.xwd" "$WORK/title2.xwd")" -eq 0 ] || fail "the title screen changed by itself"
+unchanged 0.3 title title2 || fail "the title screen changed by itself"
 echo "ok"
