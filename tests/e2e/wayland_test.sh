@@ -56,14 +56,19 @@ wait_for 5 title_bar ||
   fail "no title bar above the game ($(px diff "$WORK/empty.xwd" "$WORK/bar.xwd" "$gx" $((gy - 20)) $((gx + 327)) "$gy") pixels changed there)"
 
 # Right held from the start: the ship, which starts with its corner at the
-# Arena's centre (163, 138), flies right at once.  A click on the picture makes sure the game has the keyboard first (the
-# game does nothing with it); then the pointer goes back to the panel.
-# Right goes down just after the Enter that starts the game: a key pressed
-# before the game has the keyboard is lost to it, and the Enter that starts
-# the game shows that it has.
-timeout 5 xdotool mousemove --window "$WESTON_WID" $((gx + 160)) $((gy + 200)) click 1 \
-  mousemove --window "$WESTON_WID" 600 2 || fail "xdotool click failed"
-key Return
+# Arena's centre (163, 138), flies right at once.  The compositor gives the
+# game the keyboard on a click on its picture (the game does nothing with
+# it), which can come late on a loaded machine: click and press Enter until
+# the game's tick timer starts, then hold Right; the pointer goes back to
+# the panel.
+started=
+for try in 1 2 3 4 5; do
+  timeout 5 xdotool mousemove --window "$WESTON_WID" $((gx + 160)) $((gy + 200)) click 1 \
+    mousemove --window "$WESTON_WID" 600 2 || fail "xdotool click failed"
+  key Return
+  if wait_for 5 traced "settimer 0"; then started=1; break; fi
+done
+[ -n "$started" ] || fail "Enter never reached the game on weston"
 keydown Right
 X1=none
 moved_right() {
