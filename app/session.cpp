@@ -25,11 +25,30 @@ std::int64_t SteadyNs() {
 std::time_t g_pinnedTime = 0;
 std::time_t PinnedTime() { return g_pinnedTime; }
 
+class CRecordSession;
+CRecordSession* g_recording = nullptr;  // the session recording now
+
 // Recording: every call passes on to the window; the recorder writes it down.
 class CRecordSession : public CGameSession {
  public:
   CRecordSession(int fd, const std::string& path, const std::string& name)
-      : m_recorder(fd, path, name, stderr) {}
+      : m_recorder(fd, path, name, stderr), m_path(path) {
+    g_recording = this;
+  }
+  ~CRecordSession() override {
+    if (g_recording == this) g_recording = nullptr;
+  }
+
+  void SoFar(std::string& text) const {
+    text.clear();
+    if (std::FILE* in = std::fopen(m_path.c_str(), "rb")) {
+      char buf[65536];
+      std::size_t n;
+      while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) text.append(buf, n);
+      std::fclose(in);
+    }
+    text += m_recorder.Unwritten();
+  }
 
   IGameHost& Attach(CGameDlg& dlg, IGameHost& window) override {
     m_dlg = &dlg;
@@ -68,6 +87,7 @@ class CRecordSession : public CGameSession {
   std::int64_t NowMs() const { return (SteadyNs() - m_startNs) / 1'000'000; }
 
   script::Recorder m_recorder;
+  std::string m_path;
   CGameDlg* m_dlg = nullptr;
   std::int64_t m_startNs = 0;
 };
@@ -257,4 +277,10 @@ std::unique_ptr<CGameSession> OpenSession(const DrovaneOptions& options, const s
     return std::make_unique<CReplaySession>(options.replay, name, std::move(lines));
   }
   return nullptr;
+}
+
+bool RecordingSoFar(std::string& text) {
+  if (!g_recording) return false;
+  g_recording->SoFar(text);
+  return true;
 }

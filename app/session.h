@@ -42,3 +42,7 @@ class CGameSession {
 // "NAME: FILE line N: REASON", exit 2).
 std::unique_ptr<CGameSession> OpenSession(const DrovaneOptions& options, const std::string& name,
                                           std::FILE* err, int& exitCode);
+
+// The recording of the session running now, as far as it has come: what its
+// file holds and what is still to be written.  False when nothing records.
+bool RecordingSoFar(std::string& text);

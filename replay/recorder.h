@@ -58,6 +58,9 @@ class Recorder : public IGameHost {
   // recording failed at any time.
   bool Finish();
   bool Failed() const { return m_failed; }
+  // The lines gathered and not yet written out: with the file's contents,
+  // the whole recording so far.
+  const std::string& Unwritten() const { return m_pending; }
 
   // The comment that ends a game: what its results screen shows (UTF-8).
   static std::string ResultsComment(const CGame& game);

@@ -1,8 +1,8 @@
 // The desktop under the window half: the few things that the windows, the
 // dialogs and the modal loop need from a desktop, in the layer's own terms.
 // One implementation per folder (sdl/: SDL2, with Xlib where SDL says too
-// little); nothing outside that folder sees the desktop's own types.  The
-// backend also implements StartVideo and StopVideo (app.h).
+// little; web/: a web page); nothing outside that folder sees the desktop's
+// own types.  The backend also implements StartVideo and StopVideo (app.h).
 #pragma once
 
 #include <cstdint>
@@ -50,6 +50,9 @@ void Focus(NativeWindow* window);
 // Where the window's client area is on the screen, and moving it there.
 void GetPosition(const NativeWindow* window, int& x, int& y);
 void SetPosition(NativeWindow* window, int x, int y);
+// False where the desktop keeps windows where it put them (a web page): the
+// system menu then shows Move greyed.
+bool CanMoveWindows();
 // The four-headed arrow while a move lasts, where the desktop has one (null
 // where it has none); restoring puts the usual cursor back.
 struct Cursor;

@@ -84,20 +84,28 @@ void DrawPopup(CDC& dc, const PopupMenu& menu) {
     }
     const bool lit = i == menu.Highlight();
     if (lit) dc.FillSolidRect(&r, CLR_HIGHLIGHT);
-    const COLORREF ink = lit ? CLR_HIGHLIGHTTEXT : CLR_WINDOWTEXT;
+    const bool grayed = items[i].IsGrayed();
+    const COLORREF ink = grayed ? CLR_3DSHADOW : lit ? CLR_HIGHLIGHTTEXT : CLR_WINDOWTEXT;
     std::string label, accel;
     int access = -1;
     SplitMenuText(items[i].text, label, accel, access);
     const int textTop = r.top + (PopupMenu::kItemHeight - 12) / 2;
     const int x = r.left + PopupMenu::kLeftMargin;
-    DrawText(dc, x, textTop, label, ink);
-    if (!accel.empty()) DrawText(dc, r.left + menu.AccelColumn(), textTop, accel, ink);
-    if (access >= 0) {
-      const int len = static_cast<unsigned char>(label[access]) >= 0x81 ? 2 : 1;
-      const int ux = x + TextWidth(label.substr(0, access));
-      const int uw = TextWidth(label.substr(access, len));
-      dc.FillSolidRect(ux, textTop + 11, uw, 1, ink);
-    }
+    auto drawLabel = [&](int dx, int dy, COLORREF colour) {
+      DrawText(dc, x + dx, textTop + dy, label, colour);
+      if (!accel.empty())
+        DrawText(dc, r.left + menu.AccelColumn() + dx, textTop + dy, accel, colour);
+      if (access >= 0) {
+        const int len = static_cast<unsigned char>(label[access]) >= 0x81 ? 2 : 1;
+        const int ux = x + TextWidth(label.substr(0, access));
+        const int uw = TextWidth(label.substr(access, len));
+        dc.FillSolidRect(ux + dx, textTop + 11 + dy, uw, 1, colour);
+      }
+    };
+    // A greyed item is etched: its text in the highlight colour one pixel
+    // down and right, the shadow colour over it (flat on a highlight).
+    if (grayed && !lit) drawLabel(1, 1, CLR_3DHILIGHT);
+    drawLabel(0, 0, ink);
   }
 }
 

@@ -8,7 +8,8 @@
 #include <cstdlib>
 
 BOOL CMenu::AppendMenu(UINT nFlags, UINT_PTR nIDNewItem, LPCTSTR lpszNewItem) {
-  if ((nFlags & ~MF_SEPARATOR) != 0) {
+  if ((nFlags & ~(MF_SEPARATOR | MF_GRAYED)) != 0 ||
+      (nFlags & MF_SEPARATOR && nFlags & MF_GRAYED)) {
     GDI_UNSUPPORTED("CMenu::AppendMenu with flags 0x%x", nFlags);
     return FALSE;
   }
@@ -118,6 +119,7 @@ PopupMenu::Action PopupMenu::OnKey(int vk, char letter) {
     case VK_ESCAPE: return {Result::Dismiss, 0};
     case VK_RETURN:
       if (m_highlight < 0) return {Result::Dismiss, 0};
+      if (m_items[m_highlight].IsGrayed()) return {};
       return {Result::Choose, m_items[m_highlight].id};
     default: break;
   }
@@ -129,6 +131,10 @@ PopupMenu::Action PopupMenu::OnKey(int vk, char letter) {
       if (found < 0) found = i;
       ++matches;
     }
+  }
+  if (matches == 1 && m_items[found].IsGrayed()) {
+    m_highlight = found;
+    return {};
   }
   if (matches == 1) return {Result::Choose, m_items[found].id};
   if (matches > 1) m_highlight = found;
@@ -154,7 +160,7 @@ PopupMenu::Action PopupMenu::OnClick(int x, int y) {
       x >= m_bounds.left && x < m_bounds.right && y >= m_bounds.top && y < m_bounds.bottom;
   if (!inside) return {Result::Dismiss, 0};
   const int i = ItemAt(x, y);
-  if (i < 0 || m_items[i].IsSeparator()) return {};
+  if (i < 0 || m_items[i].IsSeparator() || m_items[i].IsGrayed()) return {};
   return {Result::Choose, m_items[i].id};
 }
 

@@ -14,11 +14,14 @@ struct MenuItem {
   UINT_PTR id = 0;
   std::string text;  // code page 936; "&" marks the access letter, "\t" the accelerator
   bool IsSeparator() const { return (flags & MF_SEPARATOR) != 0; }
+  // Shown greyed: it can be highlighted, but neither a key nor a click chooses it.
+  bool IsGrayed() const { return (flags & MF_GRAYED) != 0; }
 };
 
 class CMenu {
  public:
-  // MF_STRING (with a text) or MF_SEPARATOR; other flags are not supported.
+  // MF_STRING (with a text, MF_GRAYED to show it greyed) or MF_SEPARATOR;
+  // other flags are not supported.
   BOOL AppendMenu(UINT nFlags, UINT_PTR nIDNewItem = 0, LPCTSTR lpszNewItem = nullptr);
   int GetMenuItemCount() const { return static_cast<int>(m_items.size()); }
   // The item's command id; 0 for a separator, -1 (as UINT) for no such item.

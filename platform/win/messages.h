@@ -75,6 +75,7 @@ constexpr UINT KF_REPEAT = 0x4000;
 
 // Menu item flags (AppendMenu).
 constexpr UINT MF_STRING = 0x0000;
+constexpr UINT MF_GRAYED = 0x0001;
 constexpr UINT MF_SEPARATOR = 0x0800;
 
 // System metrics.

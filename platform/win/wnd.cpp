@@ -170,7 +170,9 @@ CMenu* CWnd::GetSystemMenu(BOOL bRevert) {
   if (!m_state || !(m_state->style & WS_SYSMENU)) return nullptr;
   if (bRevert || !m_state->sysMenu) {
     m_state->sysMenu = std::make_unique<CMenu>();
-    m_state->sysMenu->AppendMenu(MF_STRING, SC_MOVE, "移动(&M)");
+    // Where the desktop keeps windows in place (a web page), Move shows greyed.
+    const UINT move = backend::CanMoveWindows() ? MF_STRING : MF_STRING | MF_GRAYED;
+    m_state->sysMenu->AppendMenu(move, SC_MOVE, "移动(&M)");
     m_state->sysMenu->AppendMenu(MF_STRING, SC_CLOSE, "关闭(&C)\tAlt+F4");
     if (bRevert) return nullptr;
   }

@@ -128,6 +128,27 @@ TEST_F(PopupTest, KeysMoveOverTheStringsChooseAndDismiss) {
   }
 }
 
+// A greyed item (Move, where the desktop keeps windows in place) is shown
+// and can be highlighted, but neither Enter, its letter nor a click chooses it.
+TEST(Popup, AGreyedItemIsNeverChosen) {
+  CMenu menu;
+  ASSERT_TRUE(menu.AppendMenu(MF_STRING | MF_GRAYED, 0xF010, "移动(&M)"));
+  ASSERT_TRUE(menu.AppendMenu(MF_STRING, 0xF060, "关闭(&C)\tAlt+F4"));
+  EXPECT_FALSE(menu.AppendMenu(MF_SEPARATOR | MF_GRAYED));
+  auto measure = [](const std::string& s) { return 6 * static_cast<int>(s.size()); };
+  winlayer::PopupMenu popup(menu, 0, 0, measure);
+  EXPECT_TRUE(popup.Items()[0].IsGrayed());
+  EXPECT_EQ(popup.OnKey(VK_DOWN, 0).result, Result::Stay);
+  EXPECT_EQ(popup.Highlight(), 0);
+  EXPECT_EQ(popup.OnKey(VK_RETURN, 0).result, Result::Stay);
+  EXPECT_EQ(popup.OnKey('M', 'm').result, Result::Stay);
+  const RECT move = popup.ItemRect(0);
+  EXPECT_EQ(popup.OnClick(move.left + 5, move.top + 5).result, Result::Stay);
+  const auto close = popup.OnKey('C', 'c');
+  EXPECT_EQ(close.result, Result::Choose);
+  EXPECT_EQ(close.id, 0xF060u);
+}
+
 TEST_F(PopupTest, LayoutAndClicks) {
   winlayer::PopupMenu popup(menu, 0, 0, Measure);
   using P = winlayer::PopupMenu;

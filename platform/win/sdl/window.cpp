@@ -94,6 +94,8 @@ void GetPosition(const NativeWindow* window, int& x, int& y) {
 
 void SetPosition(NativeWindow* window, int x, int y) { SDL_SetWindowPosition(window->sdl, x, y); }
 
+bool CanMoveWindows() { return true; }
+
 struct Cursor {
   SDL_Cursor* sdl;
 };
