@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/gdi/resources.h"
@@ -51,10 +53,22 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
+// The names code page 936 goes by, most exact first: glibc knows "GBK" and
+// "CP936", emscripten's C library "GBK" and "GB18030" but not "CP936".
+constexpr const char* kCodePage936Names[] = {"GBK", "CP936", "GB18030"};
+
+iconv_t OpenCodePage936(bool toCodePage) {
+  for (const char* name : kCodePage936Names) {
+    const iconv_t cd = toCodePage ? iconv_open(name, "UTF-32LE") : iconv_open("UTF-32LE", name);
+    if (cd != reinterpret_cast<iconv_t>(-1)) return cd;
+  }
+  return reinterpret_cast<iconv_t>(-1);
+}
+
 // One cached conversion descriptor per direction (the layer is single-threaded).
 class Converter {
  public:
-  Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
+  explicit Converter(bool toCodePage) : m_cd(OpenCodePage936(toCodePage)) {}
   ~Converter() {
     if (ok()) iconv_close(m_cd);
   }
@@ -68,11 +82,11 @@ class Converter {
 };
 
 Converter& GbkToUcs4() {
-  static Converter c("UTF-32LE", "GBK");
+  static Converter c(false);
   return c;
 }
 Converter& Ucs4ToGbk() {
-  static Converter c("GBK", "UTF-32LE");
+  static Converter c(true);
   return c;
 }
 
@@ -146,6 +160,36 @@ std::u32string DecodeUtf8(const std::string& s) {
   return out;
 }
 
+// Encoding for a C library that decodes code page 936 but cannot encode it
+// (emscripten's): the decoder's table turned round, built once from every
+// two-byte code (lead 0x81..0xFE, trail 0x40..0xFE but 0x7F); where two codes
+// decode to one character, the lower code is kept.
+const std::unordered_map<char32_t, std::uint16_t>& ReverseTable() {
+  static const auto* table = [] {
+    auto* t = new std::unordered_map<char32_t, std::uint16_t>;
+    Converter& conv = GbkToUcs4();
+    if (!conv.ok()) return t;
+    for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+      for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+        if (trail == 0x7F) continue;
+        char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+        char* inPtr = in;
+        std::size_t inLeft = sizeof in;
+        char out[8];
+        char* outPtr = out;
+        std::size_t outLeft = sizeof out;
+        iconv(conv.get(), nullptr, nullptr, nullptr, nullptr);
+        if (iconv(conv.get(), &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) ||
+            outPtr - out != 4)
+          continue;
+        t->emplace(ReadLe32(out), static_cast<std::uint16_t>((lead << 8) | trail));
+      }
+    }
+    return t;
+  }();
+  return *table;
+}
+
 }  // namespace
 
 std::u32string GbkToUtf32(const std::string& gbk) {
@@ -195,7 +239,14 @@ std::string Utf8ToGbk(const std::string& utf8) {
     // A character code page 936 cannot hold becomes '?', the code page's
     // default character.
     if (!conv.ok()) {
-      out += '?';
+      const auto& table = ReverseTable();
+      const auto it = table.find(c);
+      if (it == table.end()) {
+        out += '?';
+      } else {
+        out += static_cast<char>(it->second >> 8);
+        out += static_cast<char>(it->second & 0xFF);
+      }
       continue;
     }
     char in[4] = {static_cast<char>(c & 0xFF), static_cast<char>((c >> 8) & 0xFF),

@@ -1,10 +1,10 @@
-// CFont and text output: faces found with fontconfig, rasterised with
-// FreeType (anti-aliased), blended into the destination by coverage.
+// CFont and text output: faces found by the build's font source
+// (font_source.h: fontconfig, or a face embedded in the program), rasterised
+// with FreeType (anti-aliased), blended into the destination by coverage.
 //
 // Opening a face is slow, so everything is cached for the life of the
-// process: the face name's fontconfig match, the opened face file, each pixel
-// size of it, and every rendered glyph.  CreateFont is then a hash lookup.
-#include <fontconfig/fontconfig.h>
+// process: the face name's match, the opened face file, each pixel size of
+// it, and every rendered glyph.  CreateFont is then a hash lookup.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_SIZES_H
@@ -20,13 +20,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/gdi/font_source.h"
 #include "platform/gdi/gdi.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-// fontconfig's configuration parser loses a few hundred bytes once per
-// process inside FcInit; that is not ours to fix, so leak checking skips it.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-#endif
 
 struct SizedFace;
 
@@ -83,13 +78,13 @@ class FontSystem {
  private:
   FontSystem();
   FaceFile* OpenMatch(const std::string& faceNameGbk, bool bold);
-  FaceFile* OpenFile(const std::string& path, int index);
+  FaceFile* OpenFile(const FontSource& source);
   GdiFace* SizeOf(FaceFile* file, int height, bool embolden);
   SizedFace* PixelSizeOf(FaceFile* file, int ppem, bool embolden);
   void CheckCoverage(const FaceFile& file, const std::string& path);
 
   FT_Library m_library = nullptr;
-  bool m_fontconfig = false;
+  bool m_source = false;  // the font source is ready
   bool m_reportedNoFont = false;
   bool m_reportedCoverage = false;
   // (face name in code page 936, cell height, bold) -> face at that size.
@@ -132,7 +127,7 @@ namespace {
 
 FontSystem::FontSystem() {
   if (FT_Init_FreeType(&m_library) != 0) m_library = nullptr;
-  m_fontconfig = FcInit() == FcTrue;
+  m_source = FontSourceInit();
 }
 
 GdiFace* FontSystem::Find(const char* faceName, int height, bool bold) {
@@ -153,33 +148,9 @@ FaceFile* FontSystem::OpenMatch(const std::string& faceNameGbk, bool bold) {
   if (it != m_matches.end()) return it->second;
 
   FaceFile* found = nullptr;
-  if (m_library != nullptr && m_fontconfig) {
-    // The name together with the language: the bare name alone may resolve
-    // to a Latin face with no Chinese glyphs.
-    FcPattern* pattern = FcPatternCreate();
-    const std::string family = GbkToUtf8(faceNameGbk);
-    if (!family.empty())
-      FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcLangSet* langs = FcLangSetCreate();
-    FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>("zh-cn"));
-    FcPatternAddLangSet(pattern, FC_LANG, langs);
-    FcLangSetDestroy(langs);
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
-      FcChar8* path = nullptr;
-      int index = 0;
-      if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
-        FcPatternGetInteger(match, FC_INDEX, 0, &index);
-        found = OpenFile(reinterpret_cast<const char*>(path), index);
-      }
-      FcPatternDestroy(match);
-    }
-    FcPatternDestroy(pattern);
-  }
+  FontSource source;
+  if (m_library != nullptr && m_source && FontSourceMatch(GbkToUtf8(faceNameGbk), bold, &source))
+    found = OpenFile(source);
   if (found == nullptr && !m_reportedNoFont) {
     m_reportedNoFont = true;
     Report(FontFinding{true, nullptr, 0, 0});
@@ -188,13 +159,18 @@ FaceFile* FontSystem::OpenMatch(const std::string& faceNameGbk, bool bold) {
   return found;
 }
 
-FaceFile* FontSystem::OpenFile(const std::string& path, int index) {
-  const auto key = std::make_pair(path, index);
+FaceFile* FontSystem::OpenFile(const FontSource& source) {
+  const auto key = std::make_pair(source.path, source.index);
   auto it = m_files.find(key);
   if (it != m_files.end()) return it->second.get();
 
   FT_Face face = nullptr;
-  if (FT_New_Face(m_library, path.c_str(), index, &face) != 0) return nullptr;
+  const FT_Error opened =
+      source.data != nullptr
+          ? FT_New_Memory_Face(m_library, source.data, static_cast<FT_Long>(source.size),
+                               source.index, &face)
+          : FT_New_Face(m_library, source.path.c_str(), source.index, &face);
+  if (opened != 0) return nullptr;
   if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0 ||
       FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {
     FT_Done_Face(face);
@@ -213,7 +189,7 @@ FaceFile* FontSystem::OpenFile(const std::string& path, int index) {
   }
   file->ownBold = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0 ||
                   (os2 != nullptr && os2->version != 0xFFFF && os2->usWeightClass >= kSemiBold);
-  CheckCoverage(*file, path);
+  CheckCoverage(*file, source.path);
   FaceFile* raw = file.get();
   m_files.emplace(key, std::move(file));
   return raw;

@@ -1,0 +1,28 @@
+# The browser build's settings, included by the top CMakeLists.txt when the
+# compiler is emscripten (the web preset).
+#
+# The C libraries come from tools/web-deps.sh, which builds them into
+# DROVANE_WEB_DEPS (build-web/deps/prefix by default); their pkg-config files
+# are the only ones read, so nothing of the system's native libraries can
+# leak into the WebAssembly link.
+set(DROVANE_WEB_DEPS ${PROJECT_BINARY_DIR}/deps/prefix CACHE PATH
+    "Where tools/web-deps.sh installed FreeType, libpng and zlib for WebAssembly")
+if(NOT EXISTS ${DROVANE_WEB_DEPS}/lib/pkgconfig/freetype2.pc)
+  message(FATAL_ERROR "No FreeType for WebAssembly in ${DROVANE_WEB_DEPS}: run "
+                      "tools/web-deps.sh (./web --build does it).")
+endif()
+set(ENV{PKG_CONFIG_LIBDIR} ${DROVANE_WEB_DEPS}/lib/pkgconfig)
+set(ENV{PKG_CONFIG_PATH} "")
+set(PKG_CONFIG_USE_CMAKE_PREFIX_PATH OFF)
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+# libpng with the zlib it needs, both static.
+pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng zlib)
+
+# The tests and benchmarks are the native build's: they run the browser
+# build's drovane-sim under Node from there.
+set(DROVANE_BUILD_TESTS OFF CACHE BOOL "" FORCE)
+
+# Node runs the headless programs: the file system is the host's (NODERAWFS),
+# memory grows as it must, and no exception crosses the boundary unseen.
+set(DROVANE_WEB_NODE_LINK_OPTIONS -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
+    -sENVIRONMENT=node)
