@@ -9,6 +9,7 @@
   const LW = 327; // the main window's client size
   const LH = 277;
   const SCALE_KEY = 'drovane.scale';
+  const TRACE = new URLSearchParams(location.search).has('trace');
 
   // The backend's event kinds, window changes and display keys
   // (platform/win/backend.h, in their order).
@@ -99,6 +100,7 @@
       this.k = 1;
       this.presentTimes = [];
       this.presentCosts = [];
+      this.tickTimes = [];
       this.firstFrameAt = 0;
       this.chosen = this.loadScale();
       this.listen();
@@ -116,6 +118,7 @@
       this.touchHeld = [false, false, false, false];
       this.presentTimes = [];
       this.presentCosts = [];
+      this.tickTimes = [];
       this.firstFrameAt = 0;
       this.running = true;
       document.getElementById('ended').hidden = true;
@@ -126,9 +129,26 @@
         thisProgram: 'drovane',
         arguments: args,
         print: (text) => console.log(text),
-        printErr: (text) => { page.errors.push(text); console.warn(text); },
-        preRun: [(m) => { for (const [path, data] of files || []) m.FS.writeFile(path, data); }],
+        printErr: (text) => page.printErr(text),
+        preRun: [(m) => {
+          for (const [path, data] of files || []) m.FS.writeFile(path, data);
+          if (TRACE) m.ENV.DROVANE_TRACE = '1';
+        }],
       }).then((m) => { page.module = m; });
+    }
+
+    // The program's standard error: its messages, shown when it ends; with
+    // ?trace in the address, the layer's trace, of which the main timer's
+    // firings are timed for the page's figures.
+    printErr(text) {
+      if (text.startsWith('drovane-trace ')) {
+        if (text.startsWith('drovane-trace timer 0 ') && this.tickTimes.length < 100000) {
+          this.tickTimes.push(performance.now());
+        }
+        return;
+      }
+      this.errors.push(text);
+      console.warn(text);
     }
 
     play() {
@@ -609,14 +629,15 @@
       if (this.running) this.arrowsChanged(before);
     }
 
-    // Timings for the page's figures: the first frame after navigation and
-    // the gaps between the main window's frames (one a tick while a game
-    // runs), in ms.
+    // Timings for the page's figures, in ms: the first frame after
+    // navigation, the main window's frames and what presenting each cost,
+    // and (with ?trace) the main timer's firings.
     stats() {
       return {
         firstFrame: this.firstFrameAt,
         presents: this.presentTimes.slice(),
         presentCosts: this.presentCosts.slice(),
+        ticks: this.tickTimes.slice(),
         scale: this.k,
       };
     }
