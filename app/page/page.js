@@ -109,6 +109,15 @@
     // --- Starting and ending the program.
 
     start(args, files) {
+      // The game seeds from the calendar second it starts in: a start again
+      // within the second of the last one waits for the next, so that every
+      // start has a seed of its own.
+      const second = Math.floor(Date.now() / 1000);
+      if (second === this.lastStartSecond) {
+        setTimeout(() => this.start(args, files), (second + 1) * 1000 - Date.now() + 1);
+        return;
+      }
+      this.lastStartSecond = second;
       this.windows.clear();
       this.nextId = 1;
       this.queue = [];

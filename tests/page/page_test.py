@@ -268,6 +268,30 @@ def test_title(page, sim, args):
     expect_same("the title frame", rgb, sim.last_frame(rec))
 
 
+def test_end(page, sim, args):
+    """Esc ends the program: the page says so and starts it again, with a
+    new seed; the system menu's Close does the same."""
+    page.open()
+    seed = re.search(r"^seed (\d+)$", page.recording(), re.M).group(1)
+    page.press("Escape")
+    wait_for("the page to say the program ended", lambda: page.js(
+        "return !document.getElementById('ended').hidden && !drovane.running()"))
+    page.d.find_element("id", "again").click()
+    wait_for("a new start", lambda: page.js("return drovane.running()") and re.search(
+        r"^seed (\d+)$", page.recording(), re.M))
+    again = re.search(r"^seed (\d+)$", page.recording(), re.M).group(1)
+    if again == seed:
+        raise Failure(f"the new start has the old seed {seed}")
+    wait_for("the new start's first frame", lambda: page.presents() > 0)
+    x, y = page.canvas_point(W // 2, H // 2)
+    page.click(x, y, "right")
+    page.press("ArrowDown")  # Move, greyed: Enter leaves the menu open
+    page.press("Enter")
+    page.press("ArrowDown")  # Close
+    page.press("Enter")
+    wait_for("Close to end the program", lambda: page.js("return !drovane.running()"))
+
+
 def play_to_results(page):
     """Plays a game with the keyboard: Enter, arrows held, a pause, Enter
     again, then waits for the explosion and the results screen."""
@@ -343,6 +367,22 @@ def test_about(page, sim, args):
                   "return [r.left + r.width / 2, c.left + c.width / 2]")
     if abs(box[0] - box[1]) > 1:
         raise Failure(f"the About box is not centred over the game: {box}")
+    # Its picture is the desktop's About box, pixel for pixel: the page drew
+    # only its caption bar.
+    if args.about:
+        ppm = os.path.join(page.work, "about.ppm")
+        subprocess.run([args.about, ppm], check=True, timeout=60,
+                       env={**os.environ, "SDL_VIDEODRIVER": "dummy", "ASAN_OPTIONS": "detect_leaks=0"})
+        data = open(ppm, "rb").read()
+        head = data.split(b"\n", 3)
+        aw, ah = map(int, head[1].split())
+        want = head[3]
+        got, _, w, h = page.frame(".dialog canvas")
+        if (w, h) != (aw, ah):
+            raise Failure(f"the About box is {w} x {h}, the desktop's {aw} x {ah}")
+        if got != want:
+            n, first = differing(got, want, w)
+            raise Failure(f"the About box: {n} pixels differ from the desktop's (first at {first})")
     ticks = events(page.recording(), "timer")
     wait_for("ticks behind the About box", lambda: events(page.recording(), "timer") > ticks + 3
              or results(page.recording()))
@@ -352,8 +392,6 @@ def test_about(page, sim, args):
     page.press("Enter")
     wait_for("Enter to reach the game after the About box",
              lambda: events(page.recording(), "enter") > enters)
-    # The About box's picture is the layer's dialog, drawn as on the desktop:
-    # the page drew only its caption bar.
     rgb, rec, _, _ = page.frame()
     expect_same("the game after the About box", rgb, sim.last_frame(rec))
 
@@ -537,7 +575,7 @@ def measure(page, sim, args):
     }))
 
 
-TESTS = {"title": test_title, "game": test_game, "about": test_about, "touch": test_touch,
+TESTS = {"title": test_title, "end": test_end, "game": test_game, "about": test_about, "touch": test_touch,
          "resize": test_resize, "hidden": test_hidden, "gamepad": test_gamepad,
          "replay": test_replay, "measure": measure}
 
@@ -546,6 +584,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--page", required=True)
     ap.add_argument("--sim", required=True)
+    ap.add_argument("--about", help="the native about_pixels tool (the About test)")
     ap.add_argument("tests", nargs="+", choices=sorted(TESTS))
     args = ap.parse_args()
     if not os.path.isfile(os.path.join(args.page, "drovane.wasm")):
