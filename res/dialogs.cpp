@@ -1,6 +1,6 @@
 // The program's two dialog templates, the main window and the About box,
-// registered with the window half.  Narrow literals are stored in code page
-// 936 by the build.
+// registered with the window half.  Their texts are code page 936, spelled as
+// escaped bytes with the text in a comment.
 #include "res/dialogs.h"
 
 #include "platform/win/dialog_template.h"

@@ -1,6 +1,6 @@
 // The program's resource set: the embedded sprite sheets and icon, the string
-// table and the version data.  Narrow literals are stored in code page 936 by
-// the build.
+// table and the version data.  Its texts are code page 936, spelled as escaped
+// bytes with the text in a comment.
 #include "platform/gdi/resources.h"
 
 #include "res/embedded.h"
