@@ -22,10 +22,6 @@ namespace {
 bool g_started = false;
 }  // namespace
 
-// The page keeps the player's scale in the browser's storage; a page is
-// started without the command line's display options.
-void ConfigureDisplay(const DisplayOptions&, const std::string&) {}
-
 bool StartVideo(std::string&) {
   g_started = true;
   return true;
