@@ -12,9 +12,11 @@ if(NOT EXISTS ${DROVANE_WEB_DEPS}/lib/pkgconfig/freetype2.pc)
                       "tools/web-deps.sh (./web --build does it).")
 endif()
 set(ENV{PKG_CONFIG_LIBDIR} ${DROVANE_WEB_DEPS}/lib/pkgconfig)
+# A cross build looks for libraries only below its roots: the deps are one.
+list(APPEND CMAKE_FIND_ROOT_PATH ${DROVANE_WEB_DEPS})
 set(ENV{PKG_CONFIG_PATH} "")
 set(PKG_CONFIG_USE_CMAKE_PREFIX_PATH OFF)
-pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2 zlib)
 # libpng with the zlib it needs, both static.
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng zlib)
 

@@ -138,10 +138,12 @@ echo "web-deps: building libpng"
   >>"$log" 2>&1 || fail "libpng did not build"
 
 echo "web-deps: building FreeType"
-# Only what drawing TrueType outlines needs: no compressed, colour-bitmap or
-# shaping support (the fonts are plain TrueType).
+# What drawing TrueType outlines needs, and the zlib above (FreeType's own
+# copy would clash with it): no bzip2, colour-bitmap or shaping support (the
+# fonts are plain TrueType).
 (emcmake cmake -S "$freetype_src" -B "$deps/build/freetype" "${cmake_common[@]}" \
-   -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+   -DFT_REQUIRE_ZLIB=ON "-DZLIB_INCLUDE_DIR=$prefix/include" "-DZLIB_LIBRARY=$prefix/lib/libz.a" \
+   -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
    -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON &&
   cmake --build "$deps/build/freetype" -j"$jobs" && cmake --install "$deps/build/freetype") \
   >>"$log" 2>&1 || fail "FreeType did not build"
