@@ -28,3 +28,11 @@ set(DROVANE_BUILD_TESTS OFF CACHE BOOL "" FORCE)
 # memory grows as it must, and no exception crosses the boundary unseen.
 set(DROVANE_WEB_NODE_LINK_OPTIONS -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
     -sENVIRONMENT=node)
+
+# WebAssembly's bulk memory, which every current browser and Node have:
+# with it a memcpy is one instruction; without it the C library hands every
+# copy of 512 bytes or more to JavaScript, and the frame's fill (a row copied
+# row after row) took 2.6 times its native time.  (128-bit SIMD was tried as
+# well and made nothing faster.)
+add_compile_options(-mbulk-memory)
+add_link_options(-mbulk-memory)
