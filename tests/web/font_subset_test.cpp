@@ -52,8 +52,8 @@ Rendered Render(FT_Face face, char32_t c, int ppem, bool embolden) {
   Rendered r;
   r.error = FT_Set_Pixel_Sizes(face, 0, ppem);
   if (r.error == 0)
-    r.error = FT_Load_Glyph(face, FT_Get_Char_Index(face, c),
-                            FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL);
+    r.error =
+        FT_Load_Glyph(face, FT_Get_Char_Index(face, c), FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL);
   if (r.error != 0) return r;
   FT_GlyphSlot slot = face->glyph;
   if (embolden) FT_GlyphSlot_Embolden(slot);
