@@ -45,8 +45,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "glyph_dump: cannot read %s\n", argv[2]);
     return 2;
   }
-  const std::u32string chars =
-      DecodeUtf8(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  const std::u32string chars = DecodeUtf8(
+      std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
   FT_Library library = nullptr;
   FT_Face face = nullptr;
   if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, argv[1], 0, &face) != 0) {
