@@ -24,10 +24,10 @@ for key in tick_ns frame_running_ns frame_results_ns; do
     'BEGIN { printf "%-16s %12.2f %12.2f %6.2fx\n", k, a / 1000, b / 1000, b / a }'
 done
 
-# What the page loads: every file of the page's folder (build-web/app, once
+# What the page loads: every file of the page's folder (build-web/page, once
 # the page is built), each gzipped -9 as a static host would serve it.
 echo
-page=$web/app
+page=$web/page
 files=()
 if [ -d "$page" ]; then
   while IFS= read -r -d '' f; do files+=("$f"); done < <(find "$page" -maxdepth 1 -type f \
