@@ -12,9 +12,11 @@ if(NOT EXISTS ${DROVANE_WEB_DEPS}/lib/pkgconfig/freetype2.pc)
                       "tools/web-deps.sh (./web --build does it).")
 endif()
 set(ENV{PKG_CONFIG_LIBDIR} ${DROVANE_WEB_DEPS}/lib/pkgconfig)
+# A cross build looks for libraries only below its roots: the deps are one.
+list(APPEND CMAKE_FIND_ROOT_PATH ${DROVANE_WEB_DEPS})
 set(ENV{PKG_CONFIG_PATH} "")
 set(PKG_CONFIG_USE_CMAKE_PREFIX_PATH OFF)
-pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2 zlib)
 # libpng with the zlib it needs, both static.
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng zlib)
 
@@ -26,3 +28,11 @@ set(DROVANE_BUILD_TESTS OFF CACHE BOOL "" FORCE)
 # memory grows as it must, and no exception crosses the boundary unseen.
 set(DROVANE_WEB_NODE_LINK_OPTIONS -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
     -sENVIRONMENT=node)
+
+# WebAssembly's bulk memory, which every current browser and Node have:
+# with it a memcpy is one instruction; without it the C library hands every
+# copy of 512 bytes or more to JavaScript, and the frame's fill (a row copied
+# row after row) took 2.6 times its native time.  (128-bit SIMD was tried as
+# well and made nothing faster.)
+add_compile_options(-mbulk-memory)
+add_link_options(-mbulk-memory)

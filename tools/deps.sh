@@ -2,6 +2,7 @@
 #
 #   ensure_dependencies BUILD        what building and running the game needs
 #   ensure_dependencies BUILD TEST   that and what the tests use
+#   ensure_dependencies WEB          what making the browser build needs
 #
 # On Debian (dpkg and apt-get present) the missing packages of the groups'
 # *_PACKAGES lists are installed, through sudo when not root: one line says
@@ -42,6 +43,18 @@ PACKAGE_COMMANDS=(dpkg-shlibdeps)
 LINT_PACKAGES=(lintian)
 LINT_LIBRARIES=()
 LINT_COMMANDS=(lintian)
+
+# What ./web needs to make the browser build: emscripten (it brings Node),
+# Debian's source packages of FreeType, libpng and zlib (apt-get source
+# unpacks them with dpkg-dev), and fonttools' subsetter with the font it cuts
+# the embedded face from.
+WEB_PACKAGES=(emscripten cmake make pkg-config dpkg-dev patch python3 fonttools fonts-wqy-zenhei)
+WEB_LIBRARIES=()
+WEB_COMMANDS=(emcc emcmake node cmake make pkg-config dpkg-source patch python3 pyftsubset)
+# The tests build and run the browser build too (under Node, and in headless
+# Chromium driven through Selenium): WEB_PACKAGES less what BUILD has.
+TEST_PACKAGES+=(emscripten dpkg-dev patch fonttools chromium chromium-driver python3-selenium)
+TEST_COMMANDS+=(emcc emcmake node dpkg-source patch python3 pyftsubset chromium chromedriver)
 
 DEPS_LOG=build/packages.log
 

@@ -10,10 +10,11 @@
 # the system's own apt configuration is read, never changed.  FreeType is
 # taken at the version of the installed libfreetype6 where there is one, so
 # that its glyphs are the native build's, and is patched so that WebAssembly
-# flattens curves as x86-64 does (tools/web/freetype-wasm-dda.patch).
+# flattens curves as x86-64 does (tools/web/freetype-wasm-dda.patch) and
+# holds only the modules that TrueType faces need (tools/web/ftmodule.h).
 #
 # A finished build is kept: DIR/deps/stamp records what it was built from (this
-# script, the patch, FreeType's version), and a second run with the same
+# script, the patch, the module list, FreeType's version), and a second run with the same
 # record does nothing.  Needs emscripten (emcc, emcmake, emconfigure), cmake,
 # make, dpkg-dev (dpkg-source) and patch; `./web --build` installs them.
 set -euo pipefail
@@ -27,6 +28,7 @@ prefix=$deps/prefix
 log=$deps/build.log
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 patch_file=$here/web/freetype-wasm-dda.patch
+modules_file=$here/web/ftmodule.h
 
 # emscripten 3.1.6 runs its JavaScript tools under Node and needs Debian's
 # Node modules (acorn) on the path.
@@ -49,6 +51,7 @@ native_version() { dpkg-query -W -f='${Version}' "$1" 2>/dev/null || true; }
 freetype_native=$(native_version libfreetype6)
 stamp_text="script $(sha256sum "$0" | cut -d' ' -f1)
 patch $(sha256sum "$patch_file" | cut -d' ' -f1)
+modules $(sha256sum "$modules_file" | cut -d' ' -f1)
 freetype ${freetype_native:-newest}
 emcc $(emcc -dumpversion 2>/dev/null)"
 if [ -f "$deps/stamp" ] && [ "$(cat "$deps/stamp")" = "$stamp_text" ] &&
@@ -118,6 +121,7 @@ if [ -n "$freetype_native" ] && ! grep -qxF "freetype $freetype_native" "$deps/v
   fail "the source of FreeType $freetype_native (the installed libfreetype6) could not be had"
 fi
 patch -d "$freetype_src" -p1 <"$patch_file" >>"$log" 2>&1 || fail "the FreeType patch did not apply"
+cp "$modules_file" "$freetype_src/include/freetype/config/ftmodule.h"
 
 cflags="-O2 -ffp-contract=off"
 
@@ -138,10 +142,12 @@ echo "web-deps: building libpng"
   >>"$log" 2>&1 || fail "libpng did not build"
 
 echo "web-deps: building FreeType"
-# Only what drawing TrueType outlines needs: no compressed, colour-bitmap or
-# shaping support (the fonts are plain TrueType).
+# What drawing TrueType outlines needs, and the zlib above (FreeType's own
+# copy would clash with it): no bzip2, colour-bitmap or shaping support (the
+# fonts are plain TrueType).
 (emcmake cmake -S "$freetype_src" -B "$deps/build/freetype" "${cmake_common[@]}" \
-   -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+   -DFT_REQUIRE_ZLIB=ON "-DZLIB_INCLUDE_DIR=$prefix/include" "-DZLIB_LIBRARY=$prefix/lib/libz.a" \
+   -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
    -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON &&
   cmake --build "$deps/build/freetype" -j"$jobs" && cmake --install "$deps/build/freetype") \
   >>"$log" 2>&1 || fail "FreeType did not build"

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The browser build draws what the native build draws: the same seeded
+# scripts run by the native drovane-sim and by the WebAssembly one under Node
+# give the same trace, and their shots are the same pixel for pixel: the
+# title, a game running and paused, two frames of the explosion and the
+# results (with the 64-pixel bold rank name), so every size and weight of
+# the program's text is among them.
+#   shots_test.sh NATIVE_SIM WEB_SIM PYTHON3
+set -u
+native=$1 web=$2 python=$3
+here=$(cd "$(dirname "$0")" && pwd)
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"
+
+# A game flown for five seconds, paused, resumed and left to the results.
+cat >"$dir/flight.script" <<'SCRIPT'
+seed 1718000214
+init
+shot title.png
+enter
+wait 450
+keys UL
+wait 900
+keys -
+wait 600
+keys L
+wait 600
+keys UL
+wait 450
+keys L
+wait 300
+keys -
+wait 900
+keys DR
+wait 450
+keys DL
+wait 300
+keys L
+wait 270
+shot running.png
+enter
+wait 300
+shot paused.png
+enter
+keys -
+wait 20000
+shot results.png
+SCRIPT
+# The ship hit early: the explosion's first and fourth frames.
+cat >"$dir/explosion.script" <<'SCRIPT'
+seed 4
+init
+enter
+wait 2340
+shot explosion1.png
+wait 90
+shot explosion4.png
+SCRIPT
+
+fail=0
+for build in native web; do
+  mkdir -p "$dir/$build"
+  sim=${!build}
+  for script in flight explosion; do
+    if ! (cd "$dir/$build" && "$sim" "../$script.script" >"$script.trace" 2>"$script.err"); then
+      echo "FAIL: the $build drovane-sim failed on $script: $(cat "$dir/$build/$script.err")"
+      exit 1
+    fi
+  done
+done
+for script in flight explosion; do
+  cmp -s "$dir/native/$script.trace" "$dir/web/$script.trace" ||
+    { echo "FAIL: the $script traces differ"; fail=1; }
+done
+for shot in title running paused explosion1 explosion4 results; do
+  if ! out=$("$python" "$here/png_diff.py" "$dir/native/$shot.png" "$dir/web/$shot.png"); then
+    echo "FAIL: $shot.png: $out"
+    fail=1
+  fi
+done
+[ $fail -eq 0 ] && echo "web shots: ok"
+exit $fail
