@@ -103,6 +103,7 @@
       this.tickTimes = [];
       this.firstFrameAt = 0;
       this.chosen = this.loadScale();
+      this.lastSeed = 0;
       this.listen();
     }
 
@@ -110,14 +111,13 @@
 
     start(args, files) {
       // The game seeds from the calendar second it starts in: a start again
-      // within the second of the last one waits for the next, so that every
-      // start has a seed of its own.
-      const second = Math.floor(Date.now() / 1000);
-      if (second === this.lastStartSecond) {
-        setTimeout(() => this.start(args, files), (second + 1) * 1000 - Date.now() + 1);
+      // within the second the last one seeded from waits for the next, so
+      // that every start has a seed of its own.
+      if (Math.floor(Date.now() / 1000) <= this.lastSeed) {
+        setTimeout(() => this.start(args, files), (this.lastSeed + 1) * 1000 - Date.now() + 1);
         return;
       }
-      this.lastStartSecond = second;
+      this.module = null;
       this.windows.clear();
       this.nextId = 1;
       this.queue = [];
@@ -177,6 +177,8 @@
 
     ended() {
       this.running = false;
+      const seed = /^seed (\d+)$/m.exec(this.recording());
+      if (seed && this.replayText === null) this.lastSeed = Number(seed[1]);
       for (const w of this.windows.values()) if (w.frame) w.frame.remove();
       this.windows.clear();
       if (this.pendingStart !== null) {
