@@ -246,6 +246,14 @@ def results(text):
     return [line for line in text.splitlines() if line.startswith("# results:")]
 
 
+def menu_shown(page):
+    """The system menu stands at the client's top-left on the face colour."""
+    rgb = page.frame()[0]
+    face = sum(1 for y in range(2, 40) for x in range(2, 60)
+               if rgb[(y * W + x) * 3:(y * W + x) * 3 + 3] == b"\xc0\xc0\xc0")
+    return face > 500
+
+
 def last_keys(text):
     held = [line.split()[1] for line in text.splitlines() if line.startswith("keys ")]
     return held[-1] if held else None
@@ -266,6 +274,30 @@ def test_title(page, sim, args):
     if not re.search(r"^seed \d+$", rec, re.M):
         raise Failure("the recording has no seed line:\n" + rec[:300])
     expect_same("the title frame", rgb, sim.last_frame(rec))
+    # The page's title and icon are the game's: its window's caption and the
+    # 32 x 32 image of its icon.
+    title, icon = page.js("return [document.title, document.querySelector('link[rel=icon]').href]")
+    if title != "\u98de\u884c\u5458\u7b49\u7ea7\u8003\u8bd5" and "Drovane" not in title:
+        raise Failure(f"the page's title is {title!r}")
+    if not icon.startswith("data:image/png;base64,"):
+        raise Failure(f"the page's icon is {icon[:60]!r}, not the game's")
+    # The browser keeps its own keys; the game's keys do not scroll the page
+    # or zoom it.
+    kept = page.js("""
+        const cases = [['F5', 'F5', {}], ['F11', 'F11', {}], ['w', 'KeyW', {ctrlKey: true}],
+                       ['r', 'KeyR', {ctrlKey: true}], ['F4', 'F4', {altKey: true}],
+                       ['l', 'KeyL', {ctrlKey: true}], ['ArrowUp', 'ArrowUp', {}],
+                       [' ', 'Space', {}], ['=', 'Equal', {ctrlKey: true}]];
+        return cases.map(([key, code, mods]) => {
+          const e = new KeyboardEvent('keydown', {key, code, cancelable: true, bubbles: true, ...mods});
+          window.dispatchEvent(e);
+          window.dispatchEvent(new KeyboardEvent('keyup', {key, code, bubbles: true, ...mods}));
+          return [key, e.defaultPrevented];
+        });""")
+    want = [["F5", False], ["F11", False], ["w", False], ["r", False], ["F4", False],
+            ["l", False], ["ArrowUp", True], [" ", True], ["=", True]]
+    if kept != want:
+        raise Failure(f"keys kept from the browser (key, prevented): {kept}, want {want}")
 
 
 def test_end(page, sim, args):
@@ -336,9 +368,12 @@ def test_game(page, sim, args):
          if f.endswith(".run")), None))
     saved = wait_for("the download to finish", lambda: (
         open(path, encoding="utf-8").read() if os.path.getsize(path) > 0 else None))
-    if saved != rec:
-        raise Failure("the downloaded recording is not drovane.recording()")
-    expect_same("the results screen", rgb, sim.last_frame(saved))
+    # The session went on while it downloaded (the message timer never stops):
+    # what was saved continues what the results screen was taken with.
+    if not saved.startswith(rec):
+        raise Failure("the downloaded recording does not continue drovane.recording()")
+    expect_same("the results screen", rgb, sim.last_frame(rec))
+    expect_same("the results screen after the download", page.frame()[0], sim.last_frame(saved))
     # The native game's own results for the same events: the page's comments.
     _, folder = sim.run(saved, "--record", "again.run")
     again = open(os.path.join(folder, "again.run"), encoding="utf-8").read()
@@ -434,6 +469,14 @@ def test_touch(page, sim, args):
     wait_for("two fingers holding Left and Down",
              lambda: re.search(r"^keys LD$", page.recording(), re.M))
     touch("touchEnd", [])
+    # The menu button opens the system menu.
+    m = page.js("const r = document.getElementById('menu').getBoundingClientRect();"
+                "return [r.left + r.width / 2, r.top + r.height / 2, r.width, r.height]")
+    if m[2] < 48 or m[3] < 48:
+        raise Failure(f"the menu button is smaller than 48 CSS px: {m}")
+    touch("touchStart", [(m[0], m[1])])
+    touch("touchEnd", [])
+    wait_for("the menu button to open the system menu", lambda: menu_shown(page))
 
 
 def test_resize(page, sim, args):
@@ -514,6 +557,17 @@ def test_gamepad(page, sim, args):
     page.js("testPad.axes[0] = 0; testPad.buttons[12].pressed = true")
     wait_for("the D-pad to hold Up", lambda: re.search(r"^keys U$", page.recording(), re.M))
     page.js("testPad.buttons[12].pressed = false")
+    # B closes the system menu (and does nothing on the game itself).
+    before, _, _, _ = page.frame()
+    x, y = page.canvas_point(W // 2, H // 2)
+    page.click(x, y, "right")
+    wait_for("the system menu", lambda: menu_shown(page))
+    page.js("testPad.buttons[1].pressed = true")
+    wait_for("B to close the menu", lambda: not menu_shown(page))
+    page.js("testPad.buttons[1].pressed = false")
+    # Back is Esc: the program ends.
+    page.js("testPad.buttons[8].pressed = true")
+    wait_for("Back to end the program", lambda: page.js("return !drovane.running()"))
 
 
 def test_replay(page, sim, args):
