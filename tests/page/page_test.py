@@ -508,6 +508,35 @@ def test_resize(page, sim, args):
     wait_for("a smaller scale", lambda: page.js("return drovane.scale()") < k2 - 1)
 
 
+def test_fullscreen(page, sim, args):
+    """The Fullscreen button and Alt+Enter fill the screen with the game at
+    the largest whole scale that fits it, and back."""
+    page.open()
+    k = page.js("return drovane.scale()")
+    page.d.find_element("id", "fullscreen").click()
+    wait_for("fullscreen from the button", lambda: page.js("return !!document.fullscreenElement"))
+    wait_for("the refit to the screen", lambda: page.js(
+        "const r = document.getElementById('drovane').getBoundingClientRect();"
+        "return r.width * devicePixelRatio === 327 * drovane.scale() &&"
+        " Math.floor(Math.min(innerWidth * devicePixelRatio / 327,"
+        " innerHeight * devicePixelRatio / 277)) === drovane.scale()"))
+    page.press("Escape")  # the browser leaves fullscreen; the game gets Esc too
+    page.open()
+    page.cdp("Input.dispatchKeyEvent", type="keyDown", key="Enter", code="Enter",
+             windowsVirtualKeyCode=13, modifiers=1, text="\r")
+    page.cdp("Input.dispatchKeyEvent", type="keyUp", key="Enter", code="Enter",
+             windowsVirtualKeyCode=13, modifiers=1)
+    wait_for("fullscreen from Alt+Enter", lambda: page.js("return !!document.fullscreenElement"))
+    if events(page.recording(), "enter"):
+        raise Failure("Alt+Enter reached the game as Enter")
+    page.cdp("Input.dispatchKeyEvent", type="keyDown", key="Enter", code="Enter",
+             windowsVirtualKeyCode=13, modifiers=1, text="\r")
+    page.cdp("Input.dispatchKeyEvent", type="keyUp", key="Enter", code="Enter",
+             windowsVirtualKeyCode=13, modifiers=1)
+    wait_for("Alt+Enter to leave fullscreen", lambda: page.js("return !document.fullscreenElement"))
+    wait_for("the window's scale again", lambda: page.js("return drovane.scale()") == k)
+
+
 HIDE = """
 let hidden = false;
 Object.defineProperty(document, 'visibilityState', { get: () => hidden ? 'hidden' : 'visible' });
@@ -630,7 +659,7 @@ def measure(page, sim, args):
 
 
 TESTS = {"title": test_title, "end": test_end, "game": test_game, "about": test_about, "touch": test_touch,
-         "resize": test_resize, "hidden": test_hidden, "gamepad": test_gamepad,
+         "resize": test_resize, "fullscreen": test_fullscreen, "hidden": test_hidden, "gamepad": test_gamepad,
          "replay": test_replay, "measure": measure}
 
 
