@@ -537,6 +537,49 @@ def test_fullscreen(page, sim, args):
     wait_for("the window's scale again", lambda: page.js("return drovane.scale()") == k)
 
 
+def test_hidpi(page, sim, args):
+    """At 1.5 and 2 device pixels to the CSS pixel the scale is counted in
+    device pixels and every game pixel shows as a sharp k x k block of its
+    colour on the screen (a screenshot at device resolution)."""
+    page.open()
+    for dpr, width, height in ((2, 900, 800), (1.5, 1000, 760), (1, 1000, 800)):
+        page.cdp("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                 deviceScaleFactor=dpr, mobile=False)
+        wait_for(f"the page at {dpr} device pixels a CSS pixel",
+                 lambda: page.js("return devicePixelRatio") == dpr)
+        page.js("window.dispatchEvent(new Event('resize'))")
+        r = page.js("const r = document.getElementById('drovane').getBoundingClientRect();"
+                    "return [r.left, r.top, r.width, r.height, drovane.scale(),"
+                    " document.getElementById('stage').getBoundingClientRect().height]")
+        k = r[4]
+        # Layout keeps positions in 64ths of a CSS pixel: within that of whole
+        # device pixels, the screenshot below decides.
+        if any(abs(v * dpr - want) > 0.05 for v, want in zip(r[2:4], (W * k, H * k))):
+            raise Failure(f"at {dpr}: scale {k}, the canvas covers {r[2] * dpr} x {r[3] * dpr}")
+        if any(abs(v * dpr - round(v * dpr)) > 0.05 for v in r[:2]):
+            raise Failure(f"at {dpr}: the canvas starts between device pixels ({r[0]}, {r[1]})")
+        if k != max(1, min(int(width * dpr // W), int(r[5] * dpr // H))):
+            raise Failure(f"at {dpr}: scale {k} is not the largest that fits")
+        # A patch of game pixels from the screen, at device resolution.
+        gx, gy, n = 150, 60, 12
+        shot = page.cdp("Page.captureScreenshot", format="png", captureBeyondViewport=False,
+                        clip={"x": r[0] + gx * k / dpr, "y": r[1] + gy * k / dpr,
+                              "width": n * k / dpr, "height": n * k / dpr, "scale": 1})
+        path = os.path.join(page.work, "patch.png")
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(shot["data"]))
+        sw, sh, screen = read_png(path)
+        rgb = page.frame()[0]
+        if (sw, sh) != (n * k, n * k):
+            raise Failure(f"at {dpr}: a patch of {n} game pixels is {sw} x {sh} device pixels")
+        for y in range(sh):
+            for x in range(sw):
+                want = rgb[((gy + y // k) * W + gx + x // k) * 3:][:3]
+                if screen[(y * sw + x) * 3:][:3] != want:
+                    raise Failure(f"at {dpr}: device pixel ({x}, {y}) of the patch is not its "
+                                  f"game pixel's colour (scale {k})")
+
+
 HIDE = """
 let hidden = false;
 Object.defineProperty(document, 'visibilityState', { get: () => hidden ? 'hidden' : 'visible' });
@@ -659,7 +702,7 @@ def measure(page, sim, args):
 
 
 TESTS = {"title": test_title, "end": test_end, "game": test_game, "about": test_about, "touch": test_touch,
-         "resize": test_resize, "fullscreen": test_fullscreen, "hidden": test_hidden, "gamepad": test_gamepad,
+         "resize": test_resize, "fullscreen": test_fullscreen, "hidpi": test_hidpi, "hidden": test_hidden, "gamepad": test_gamepad,
          "replay": test_replay, "measure": measure}
 
 
