@@ -27,6 +27,11 @@ int main(int argc, char** argv) {
   winlayer::ConfigureDisplay(display, start.name);
   int exitCode = 0;
   theApp.m_pSession = OpenSession(start.options, start.name, stderr, exitCode);
-  if (exitCode != 0) return exitCode;
+  if (exitCode != 0) {
+    // No window opened, but the backend hears that the program ends all the
+    // same (a web page says so).
+    winlayer::StopVideo();
+    return exitCode;
+  }
   return AfxWinMain(argc, argv);
 }

@@ -165,14 +165,17 @@
       this.start(['--record', '/session.run']);
     }
 
-    replay(text) {
+    // Plays a recording (its bytes, and the file's name for the messages);
+    // a program running ends first.
+    replay(text, name) {
+      const path = `/${(name || 'recording.run').replace(/[^A-Za-z0-9._-]/g, '_')}`;
       if (this.running) {
-        this.pendingStart = text;
+        this.pendingStart = [text, path];
         this.post(event(KIND.quit, {}));
         return;
       }
       this.replayText = text;
-      this.start(['--replay', '/replay.run'], [['/replay.run', text]]);
+      this.start(['--replay', path], [[path, text]]);
     }
 
     ended() {
@@ -182,9 +185,9 @@
       for (const w of this.windows.values()) if (w.frame) w.frame.remove();
       this.windows.clear();
       if (this.pendingStart !== null) {
-        const text = this.pendingStart;
+        const [text, path] = this.pendingStart;
         this.pendingStart = null;
-        setTimeout(() => this.replay(text), 0);
+        setTimeout(() => this.replay(text, path.slice(1)), 0);
         return;
       }
       const box = document.getElementById('ended');
@@ -673,7 +676,7 @@
 
   function openFile(file) {
     if (!file) return;
-    file.arrayBuffer().then((buffer) => page.replay(new Uint8Array(buffer)));
+    file.arrayBuffer().then((buffer) => page.replay(new Uint8Array(buffer), file.name));
   }
 
   document.getElementById('again').addEventListener('click', () => page.play());

@@ -36,5 +36,7 @@ namespace winlayer {
 // dummy driver of SDL's counts as no display unless SDL_VIDEODRIVER names
 // it).  False with a reason.
 bool StartVideo(std::string& error);
+// Stops the video, when it has started; the program's last call into the
+// backend, also when it ends without opening a window.
 void StopVideo();
 }  // namespace winlayer

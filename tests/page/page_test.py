@@ -658,6 +658,16 @@ def test_replay(page, sim, args):
              lambda: page.frame()[0] == want, timeout=60, every=0.1)
     if page.recording() != desk:
         raise Failure("drovane.recording() is not the replayed recording")
+    # A file that is no recording: the page says why, and offers a new start.
+    bad = os.path.join(page.work, "bad.run")
+    with open(bad, "w", encoding="utf-8") as f:
+        f.write("seed 1\ninit\nfly away\n")
+    page.d.find_element("id", "file").send_keys(bad)
+    why = wait_for("the reason the recording cannot play", lambda: page.js(
+        "return !document.getElementById('ended').hidden &&"
+        " document.getElementById('ended-why').textContent"))
+    if "bad.run line 3: unknown command 'fly'" not in why:
+        raise Failure(f"the page says {why!r} of a bad recording")
 
 
 def measure(page, sim, args):

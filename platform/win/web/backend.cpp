@@ -27,8 +27,9 @@ bool StartVideo(std::string&) {
   return true;
 }
 
+// The program's end, with or without a window opened before: the page says
+// so and offers to start it again.
 void StopVideo() {
-  if (!g_started) return;
   g_started = false;
   page::Ended();
 }
