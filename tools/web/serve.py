@@ -13,6 +13,7 @@ import errno
 import functools
 import http.server
 import os
+import signal
 import sys
 
 
@@ -56,6 +57,10 @@ def main():
             print(f"web: cannot listen on 127.0.0.1:{args.port}: {e.strerror}", file=sys.stderr)
         return 1
     server.quiet = args.quiet
+    # Ctrl+C stops it, even where it was started with SIGINT ignored (a
+    # shell's background job); so does SIGTERM.
+    signal.signal(signal.SIGINT, signal.default_int_handler)
+    signal.signal(signal.SIGTERM, signal.default_int_handler)
     print(f"Drovane is served on http://127.0.0.1:{server.server_address[1]}/ "
           f"(Ctrl+C stops)", flush=True)
     try:
