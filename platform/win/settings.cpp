@@ -9,6 +9,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "platform/quote/shown.h"
 #include "platform/win/scale.h"
 
 namespace winlayer {
@@ -24,21 +25,8 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
-// A short, printable form of a value for a message.
-std::string Quote(const std::string& s) {
-  std::string q;
-  for (unsigned char c : s.substr(0, 40)) {
-    if (c >= 0x20 && c < 0x7F) {
-      q += static_cast<char>(c);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", c);
-      q += hex;
-    }
-  }
-  if (s.size() > 40) q += "...";
-  return "'" + q + "'";
-}
+// A value as a message shows it, in quotes.
+std::string Quote(const std::string& s) { return "'" + quote::Shown(s) + "'"; }
 
 // Creates every missing directory above `path`'s last component.
 bool MakeParents(const std::string& path, std::string& reason) {
