@@ -1,9 +1,15 @@
 #include "replay/script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "game/random.h"
@@ -28,6 +34,122 @@ bool IsPathBelowHere(const std::string& path) {
     start = end + 1;
   }
   return true;
+}
+
+// The largest Arena a shot draws, each side: far beyond the window's
+// 327 x 277, with a back buffer of 16 MiB at most.
+constexpr std::int64_t kMaxShotSide = 2048;
+
+bool EndsWithPng(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string end = path.substr(path.size() - 4);
+  for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return end == ".png";
+}
+
+// A descriptor that closes itself.
+struct Fd {
+  int fd = -1;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Opens the file a shot writes, below the current directory and through no
+// symbolic link, for reading and writing, without emptying it: a new file
+// (`created`), or an existing PNG.  -1 with the reason, and then nothing is
+// changed.
+int OpenShotFile(const std::string& path, int& folder, std::string& name, bool& created,
+                 std::string& reason) {
+  Fd dir{::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (dir.fd < 0) {
+    reason = std::strerror(errno);
+    return -1;
+  }
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t slash = path.find('/', start);
+    const std::string part = path.substr(start, slash == std::string::npos ? slash : slash - start);
+    if (slash == std::string::npos) {
+      name = part;
+      break;
+    }
+    start = slash + 1;
+    if (part.empty() || part == ".") continue;
+    const int next =
+        ::openat(dir.fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0) {
+      const int error = errno;
+      struct stat st {};
+      if (::fstatat(dir.fd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+        reason = "'" + Shown(part) + "' is a symbolic link, and a shot writes through none";
+      } else {
+        reason = std::strerror(error);
+      }
+      return -1;
+    }
+    ::close(dir.fd);
+    dir.fd = next;
+  }
+  // A new file, or else an existing one, which must be a PNG.
+  constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+  created = true;
+  int fd = ::openat(dir.fd, name.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
+  if (fd < 0 && errno == EEXIST) {
+    created = false;
+    fd = ::openat(dir.fd, name.c_str(), kFlags);
+  }
+  if (fd < 0) {
+    reason = errno == ELOOP ? "it is a symbolic link, and a shot writes through none"
+                            : std::strerror(errno);
+    return -1;
+  }
+  struct stat st {};
+  unsigned char head[8] = {};
+  static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    reason = "it is not a regular file";
+  } else if (!created && (::pread(fd, head, sizeof head, 0) != sizeof head ||
+                          std::memcmp(head, kPng, 8) != 0)) {
+    reason = "it is there and not a PNG, and a shot replaces only a PNG";
+  } else {
+    folder = dir.fd;
+    dir.fd = -1;
+    return fd;
+  }
+  ::close(fd);
+  return -1;
+}
+
+// Draws the frame and writes it to `path` (a checked shot path).
+void WriteShot(const CGame& game, const RECT& arena, const std::string& path) {
+  const auto fail = [&](const std::string& why) {
+    throw ScriptError{"cannot write " + Shown(path) + ": " + why};
+  };
+  std::string reason;
+  int folder = -1;
+  std::string name;
+  bool created = false;
+  const int fd = OpenShotFile(path, folder, name, created, reason);
+  if (fd < 0) fail(reason);
+  Fd folderFd{folder};
+  CBitmap picture;
+  if (!RenderScreenshot(game, arena, picture, &reason)) {
+    if (created) ::unlinkat(folder, name.c_str(), 0);
+    ::close(fd);
+    fail(reason);
+  }
+  std::FILE* file = ::ftruncate(fd, 0) == 0 ? ::fdopen(fd, "wb") : nullptr;
+  if (file == nullptr) {
+    reason = std::strerror(errno);
+    ::close(fd);
+    ::unlinkat(folder, name.c_str(), 0);
+    fail(reason);
+  }
+  if (!WritePng(picture, file, &reason)) {
+    ::unlinkat(folder, name.c_str(), 0);
+    fail(reason);
+  }
 }
 
 // The calendar time that window initialisation reads: the script's seed.
@@ -199,18 +321,27 @@ void Runner::Start(const std::vector<std::string>& words) {
     requireInit();
     if (words[1] == "-") {
       throw ScriptError{
-          "shot does not write to standard output, which carries the trace: "
-          "name a file (./- for one named -)"};
+          "shot does not write to standard output, which carries the trace: name a .png file"};
     }
     // A script may come from someone else (a shared recording): its pictures
-    // go only below the current directory, never over a file elsewhere.
+    // go only into .png files below the current directory, through no
+    // symbolic link, and replace no file but a PNG.
     if (!IsPathBelowHere(words[1])) {
       throw ScriptError{"shot writes only below the current directory (no leading /, no ..): '" +
                         Shown(words[1]) + "'"};
     }
-    std::string reason;
-    if (m_shots && !SaveScreenshot(m_game, m_host.GetArena(), words[1], &reason))
-      throw ScriptError{"cannot write " + Shown(words[1]) + ": " + reason};
+    if (!EndsWithPng(words[1])) {
+      throw ScriptError{"shot writes only a .png file: '" + Shown(words[1]) + "'"};
+    }
+    const RECT arena = m_host.GetArena();
+    const std::int64_t width = std::int64_t{arena.right} - arena.left;
+    const std::int64_t height = std::int64_t{arena.bottom} - arena.top;
+    if (width > kMaxShotSide || height > kMaxShotSide) {
+      throw ScriptError{"shot draws an Arena of at most " + std::to_string(kMaxShotSide) + " x " +
+                        std::to_string(kMaxShotSide) + " pixels, not " + std::to_string(width) +
+                        " x " + std::to_string(height)};
+    }
+    if (m_shots) WriteShot(m_game, arena, words[1]);
   } else {
     throw ScriptError{"unknown command '" + Shown(cmd) + "'"};
   }
