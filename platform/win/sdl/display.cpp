@@ -25,6 +25,7 @@ struct State {
   std::string name = "drovane";
   std::string path;
   DisplaySettings saved;    // what the file says, changed by the player's keys
+  DisplaySettings written;  // what the file said when last read or written
   bool dirty = false;       // `saved` differs from the file
   bool saveWarned = false;  // a failed save has been reported once
   int desktopScale = 1;
@@ -108,6 +109,7 @@ void Start() {
                  g.name.c_str(), g.path.c_str(), reason.c_str());
     g.saved = DisplaySettings{};
   }
+  g.written = g.saved;
   g.chosenScale = g.options.scale ? *g.options.scale
                   : g.saved.scale ? *g.saved.scale
                                   : g.desktopScale;
@@ -165,7 +167,9 @@ void Remember() {
   if (!g.configured || !g.dirty) return;
   g.dirty = false;
   std::string reason;
-  if (!SaveSettings(g.path, g.saved, reason) && !g.saveWarned) {
+  if (SaveSettings(g.path, g.written, g.saved, reason)) {
+    g.written = g.saved;
+  } else if (!g.saveWarned) {
     g.saveWarned = true;
     std::fprintf(stderr, "%s: warning: cannot save the settings: %s\n", g.name.c_str(),
                  reason.c_str());
