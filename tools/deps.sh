@@ -32,6 +32,11 @@ TEST_LIBRARIES=(gtest benchmark)
 TEST_COMMANDS=(Xvfb xdotool xwd xwininfo xprop xmessage desktop-file-validate appstreamcli groff man
                openbox localedef xrdb weston clang-format)
 
+# The fuzz targets (tools/fuzz.sh, a step of ./check): clang and libFuzzer.
+FUZZ_PACKAGES=(clang libfuzzer-14-dev)
+FUZZ_LIBRARIES=()
+FUZZ_COMMANDS=(clang clang++)
+
 # What ./package needs on top of BUILD (dpkg-shlibdeps computes the package's
 # Depends), and the package linter that tools/package-check.sh runs.
 PACKAGE_PACKAGES=(dpkg-dev)

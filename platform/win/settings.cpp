@@ -20,6 +20,9 @@ namespace {
 
 constexpr std::size_t kMaxFileSize = 64 * 1024;
 
+constexpr const char* kHeading =
+    "# Drovane's display settings, written by the game when they change.\n";
+
 std::string Trim(const std::string& s) {
   const auto b = s.find_first_not_of(" \t\r");
   if (b == std::string::npos) return {};
@@ -116,7 +119,7 @@ bool ParseSettings(const std::string& text, DisplaySettings& out, std::string& r
 }
 
 std::string FormatSettings(const DisplaySettings& s) {
-  std::string text = "# Drovane's display settings, written by the game when they change.\n";
+  std::string text = kHeading;
   text += "scale=" + (s.scale ? std::to_string(*s.scale) : std::string("auto")) + "\n";
   text += std::string("fullscreen=") + (s.fullscreen ? "1" : "0") + "\n";
   return text;
@@ -261,7 +264,8 @@ std::string UpdateSettingsText(const std::string& text, const DisplaySettings& b
   if (before.scale != after.scale) changes.push_back({"scale", "scale=" + ScaleValue(after)});
   if (before.fullscreen != after.fullscreen)
     changes.push_back({"fullscreen", std::string("fullscreen=") + (after.fullscreen ? "1" : "0")});
-  if (text.empty()) return FormatSettings(after);
+  // A new file: the heading, then the keys that changed.
+  if (text.empty()) return UpdateSettingsText(kHeading, before, after);
   // The lines, each with its line end, and the last line of every key.
   std::vector<std::string> lines;
   for (std::size_t at = 0; at < text.size();) {

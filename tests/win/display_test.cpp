@@ -248,8 +248,11 @@ TEST(Settings, UpdateChangesOnlyTheChangedKeys) {
   for (const auto& c : cases) {
     EXPECT_EQ(UpdateSettingsText(c.text, c.before, c.after), c.want) << c.text;
   }
-  // An empty file, and one that makes no sense, are written whole.
+  // A new file gets a heading and what changed; one that makes no sense is
+  // written whole.
   EXPECT_EQ(UpdateSettingsText("", {}, twoFull), FormatSettings(twoFull));
+  EXPECT_EQ(UpdateSettingsText("", {}, DisplaySettings{std::nullopt, true}),
+            FormatSettings({}).substr(0, FormatSettings({}).find('\n') + 1) + "fullscreen=1\n");
   EXPECT_EQ(UpdateSettingsText("scale=two\nvolume=7\n", {}, twoFull), FormatSettings(twoFull));
 }
 
