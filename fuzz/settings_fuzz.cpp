@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // What changed has the new value; what did not keeps the file's.
   const winlayer::DisplaySettings from = ok ? parsed : winlayer::DisplaySettings{};
   const auto want_scale = before.scale != after.scale || !ok ? after.scale : from.scale;
-  const bool want_full = before.fullscreen != after.fullscreen || !ok ? after.fullscreen
-                                                                      : from.fullscreen;
+  const bool want_full =
+      before.fullscreen != after.fullscreen || !ok ? after.fullscreen : from.fullscreen;
   if (back.scale != want_scale || back.fullscreen != want_full) __builtin_trap();
   if (ok && !text.empty() && before == after && updated != text) __builtin_trap();
   return 0;

@@ -48,8 +48,9 @@ struct ScriptLimits {
   const char* what = "a script";
 };
 
-// A replay's limits, set from the longest real session: an hour of play
-// records about 1.3 MB and 120,000 events.
+// A replay's limits, set from the longest real session: an hour of
+// continuous play records about 2.4 MB and 120,000 events (a tick every
+// 30 ms, some 20 bytes each), so a replay holds over six hours of play.
 inline constexpr ScriptLimits kReplayLimits{4096, std::uint64_t{16} << 20,
                                             std::int64_t{24} * 3600 * 1000, 1'000'000, "a replay"};
 
