@@ -101,7 +101,7 @@ printf 'init\n%s# xy\n' "$long" | "$sim" >/dev/null 2>"$err"; rc=$?
   { echo "FAIL: a line of 4097 bytes: exit $rc, '$(cat "$err")'"; fail=1; }
 # (With a cap on the memory, as a small machine has; not under the
 # sanitizers, whose shadow memory takes more address space than that.)
-(if [ -z "${ASAN_OPTIONS:-}" ]; then ulimit -v 1000000; fi; "$sim" /dev/zero >/dev/null 2>"$err"); rc=$?
+(grep -qa __asan_init "$sim" || ulimit -v 1000000; "$sim" /dev/zero >/dev/null 2>"$err"); rc=$?
 [ $rc -eq 2 ] && [ "$(cat "$err")" = "drovane-sim: line 1: longer than 4096 bytes" ] ||
   { echo "FAIL: /dev/zero: exit $rc, '$(cat "$err")'"; fail=1; }
 # A last line without its line end was cut off (a recording cut short):
