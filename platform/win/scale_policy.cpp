@@ -47,6 +47,7 @@ void ScalePolicy::Start(int desktopScale, const std::string& settingsPath) {
         "); using the defaults");
     m_saved = DisplaySettings{};
   }
+  m_written = m_saved;
   m_chosen = m_options.scale ? *m_options.scale : m_saved.scale ? *m_saved.scale : m_desktopScale;
   m_inForce = m_chosen;
   m_fullscreen = m_options.fullscreen || m_saved.fullscreen;
@@ -118,7 +119,11 @@ void ScalePolicy::Remember() {
   if (!m_configured || !m_dirty) return;
   m_dirty = false;
   std::string reason;
-  if (!SaveSettings(m_path, m_saved, reason) && !m_saveWarned) {
+  // Only what changed since is written: what another copy of the game
+  // saved meanwhile stays.
+  if (SaveSettings(m_path, m_written, m_saved, reason)) {
+    m_written = m_saved;
+  } else if (!m_saveWarned) {
     m_saveWarned = true;
     Say(m_name + ": warning: cannot save the settings: " + reason);
   }
