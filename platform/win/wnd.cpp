@@ -171,10 +171,10 @@ CMenu* CWnd::GetSystemMenu(BOOL bRevert) {
   if (bRevert || !m_state->sysMenu) {
     m_state->sysMenu = std::make_unique<CMenu>();
     // Where the desktop keeps windows in place (a web page), Move shows greyed.
-    const UINT move = backend::CanMoveWindows() ? MF_STRING : MF_STRING | MF_GRAYED;
-    m_state->sysMenu->AppendMenu(move, SC_MOVE, "\xD2\xC6\xB6\xAF(&M)" /* 移动(&M) */);
-    m_state->sysMenu->AppendMenu(MF_STRING, SC_CLOSE,
-                                 "\xB9\xD8\xB1\xD5(&C)\tAlt+F4" /* 关闭(&C)\tAlt+F4 */);
+    for (const SystemMenuItem& item : SYSTEM_MENU_ITEMS) {
+      const bool greyed = item.id == SC_MOVE && !backend::CanMoveWindows();
+      m_state->sysMenu->AppendMenu(greyed ? MF_STRING | MF_GRAYED : MF_STRING, item.id, item.text);
+    }
     if (bRevert) return nullptr;
   }
   return m_state->sysMenu.get();

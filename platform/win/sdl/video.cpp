@@ -1,6 +1,7 @@
 // Starting and stopping SDL's video for the layer, and watching the
 // connection to the display.
 #include <SDL.h>
+#include <unistd.h>
 
 #include <clocale>
 #include <csignal>
@@ -15,6 +16,24 @@
 #include "platform/win/sdl/x11_hints.h"
 
 namespace winlayer {
+
+namespace {
+
+// A hangup (the end of the login session) closes the program as SIGTERM
+// does, so that it writes what it must (a recording) on the way out; SDL
+// handles only SIGINT and SIGTERM itself.
+void OnHangup(int) { kill(getpid(), SIGTERM); }
+
+void CloseOnHangup() {
+  struct sigaction old {};
+  if (sigaction(SIGHUP, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;  // nohup
+  struct sigaction action {};
+  action.sa_handler = OnHangup;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGHUP, &action, nullptr);
+}
+
+}  // namespace
 
 bool StartVideo(std::string& error) {
   const char* asked = std::getenv("SDL_VIDEODRIVER");
@@ -54,6 +73,7 @@ bool StartVideo(std::string& error) {
     SDL_Quit();
     return false;
   }
+  CloseOnHangup();
   PrepareRendererHints(driver);
   SDL_StopTextInput();
   return true;
