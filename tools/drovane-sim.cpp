@@ -30,6 +30,7 @@
 
 #include "app/cmdline.h"
 #include "app/fonts.h"
+#include "app/texts.h"
 #include "game/game.h"
 #include "game/rank.h"
 #include "platform/gdi/cstring.h"
@@ -273,7 +274,7 @@ int main(int argc, char** argv) {
   }
 
   DrovaneInstallResources();
-  DrovaneInstallFontCheck();
+  DrovaneInstallFontCheck(DrovaneFrameCharacters());
 
   // The recording: created before anything runs, and never over the script.
   std::unique_ptr<script::Recorder> recorder;
