@@ -29,8 +29,7 @@ int main() {
       if (trail == 0x7F) continue;
       const std::string code{static_cast<char>(lead), static_cast<char>(trail)};
       const std::string utf8 = GbkToUtf8(code);
-      std::printf("%02X%02X %s %s\n", lead, trail, Hex(utf8).c_str(),
-                  Hex(Utf8ToGbk(utf8)).c_str());
+      std::printf("%02X%02X %s %s\n", lead, trail, Hex(utf8).c_str(), Hex(Utf8ToGbk(utf8)).c_str());
     }
   }
   return 0;
