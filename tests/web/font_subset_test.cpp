@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "app/texts.h"
+
 namespace {
 
 constexpr int kLargestPpem = 80;
@@ -108,6 +110,18 @@ TEST_F(FontSubset, HasEveryCharacterAndTheSameMetrics) {
   EXPECT_EQ(subset->usWinAscent, full->usWinAscent);
   EXPECT_EQ(subset->usWinDescent, full->usWinDescent);
   EXPECT_EQ(subset->usWeightClass, full->usWeightClass);
+}
+
+// The characters the subset is cut for (read from the sources at build time,
+// tools/web/program_characters.py) hold every character of the program's
+// texts as the program itself gathers them.
+TEST_F(FontSubset, HoldsEveryCharacterOfTheProgramsTexts) {
+  const std::u32string program = DrovaneProgramCharacters();
+  ASSERT_FALSE(program.empty());
+  for (char32_t c : program) {
+    EXPECT_NE(m_characters.find(c), std::u32string::npos) << "U+" << std::hex << unsigned(c);
+    EXPECT_NE(FT_Get_Char_Index(m_subset, c), 0u) << "U+" << std::hex << unsigned(c);
+  }
 }
 
 TEST_F(FontSubset, RendersEveryCharacterAsTheCollection) {

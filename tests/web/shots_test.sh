@@ -4,7 +4,8 @@
 # give the same trace, and their shots are the same pixel for pixel: the
 # title, a game running and paused, two frames of the explosion and the
 # results (with the 64-pixel bold rank name), so every size and weight of
-# the program's text is among them.
+# the program's text is among them.  The web drovane-sim says nothing on
+# standard error (its font check finds every character in the embedded face).
 #   shots_test.sh NATIVE_SIM WEB_SIM PYTHON3
 set -u
 native=$1 web=$2 python=$3
@@ -68,6 +69,14 @@ for build in native web; do
       exit 1
     fi
   done
+done
+# The embedded face has every character the frames draw: the font check
+# (app/fonts.cpp) would say otherwise on standard error.
+for script in flight explosion; do
+  if [ -s "$dir/web/$script.err" ]; then
+    echo "FAIL: the web drovane-sim said on $script: $(cat "$dir/web/$script.err")"
+    fail=1
+  fi
 done
 for script in flight explosion; do
   cmp -s "$dir/native/$script.trace" "$dir/web/$script.trace" ||
