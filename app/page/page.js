@@ -140,10 +140,11 @@
         print: (text) => console.log(text),
         printErr: (text) => page.printErr(text),
         preRun: [(m) => {
+          page.module = m;
           for (const [path, data] of files || []) m.FS.writeFile(path, data);
           if (TRACE) m.ENV.DROVANE_TRACE = '1';
         }],
-      }).then((m) => { page.module = m; });
+      });
     }
 
     // The program's standard error: its messages, shown when it ends; with
@@ -168,7 +169,9 @@
     // Plays a recording (its bytes, and the file's name for the messages);
     // a program running ends first.
     replay(text, name) {
-      const path = `/${(name || 'recording.run').replace(/[^A-Za-z0-9._-]/g, '_')}`;
+      // The file's own name, where it is a plain one, names it in messages.
+      const plain = (name || '').replace(/[^A-Za-z0-9._-]/g, '_');
+      const path = `/${/^\.*$/.test(plain) ? 'recording.run' : plain}`;
       if (this.running) {
         this.pendingStart = [text, path];
         this.post(event(KIND.quit, {}));
@@ -180,8 +183,10 @@
 
     ended() {
       this.running = false;
-      const seed = /^seed (\d+)$/m.exec(this.recording());
-      if (seed && this.replayText === null) this.lastSeed = Number(seed[1]);
+      if (this.replayText === null) {
+        const seed = /^seed (\d+)$/m.exec(this.recording());
+        if (seed) this.lastSeed = Number(seed[1]);
+      }
       for (const w of this.windows.values()) if (w.frame) w.frame.remove();
       this.windows.clear();
       if (this.pendingStart !== null) {
