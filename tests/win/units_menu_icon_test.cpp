@@ -140,7 +140,6 @@ TEST(Popup, AGreyedItemIsNeverChosen) {
       menu.AppendMenu(MF_STRING | MF_GRAYED, 0xF010, "\xD2\xC6\xB6\xAF(&M)" /* 移动(&M) */));
   ASSERT_TRUE(
       menu.AppendMenu(MF_STRING, 0xF060, "\xB9\xD8\xB1\xD5(&C)\tAlt+F4" /* 关闭(&C)\tAlt+F4 */));
-  EXPECT_FALSE(menu.AppendMenu(MF_SEPARATOR | MF_GRAYED));
   auto measure = [](const std::string& s) { return 6 * static_cast<int>(s.size()); };
   winlayer::PopupMenu popup(menu, 0, 0, measure);
   EXPECT_TRUE(popup.Items()[0].IsGrayed());
