@@ -582,6 +582,8 @@
           if (s === 5 || s === 6 || s === 7) held[1] = true;
         }
         this.touchHeld = held;
+        ['left', 'up', 'right', 'down'].forEach((name, i) =>
+          pad.querySelector(`.${name}`).classList.toggle('held', held[i]));
         if (this.running) this.arrowsChanged(before);
       };
       const move = (e) => {

@@ -254,6 +254,13 @@ def menu_shown(page):
     return face > 500
 
 
+def menu_highlight(page):
+    """Some item of the open menu is highlighted (the highlight's blue)."""
+    rgb = page.frame()[0]
+    return sum(1 for y in range(2, 70) for x in range(2, 60)
+               if rgb[(y * W + x) * 3:(y * W + x) * 3 + 3] == b"\x00\x00\x80") > 100
+
+
 def last_keys(text):
     held = [line.split()[1] for line in text.splitlines() if line.startswith("keys ")]
     return held[-1] if held else None
@@ -636,6 +643,22 @@ def test_gamepad(page, sim, args):
     wait_for("the system menu", lambda: menu_shown(page))
     page.js("testPad.buttons[1].pressed = true")
     wait_for("B to close the menu", lambda: not menu_shown(page))
+    page.js("testPad.buttons[1].pressed = false")
+    # The menu again, its About item by the D-pad and A; B closes the box.
+    page.click(x, y, "right")
+    wait_for("the system menu", lambda: menu_shown(page))
+    page.js("testPad.buttons[12].pressed = true")  # up: from no highlight to the last item
+    wait_for("the D-pad's Up to highlight About", lambda: menu_highlight(page))
+    page.js("testPad.buttons[12].pressed = false")
+    page.js("testPad.buttons[0].pressed = true")
+    wait_for("A to open the About box", lambda: page.js(
+        "const d = document.querySelector('.dialog'); return d && !d.hidden"))
+    page.js("testPad.buttons[0].pressed = false")
+    ticks = events(page.recording(), "timer")
+    wait_for("a tick between", lambda: events(page.recording(), "timer") > ticks
+             or results(page.recording()))
+    page.js("testPad.buttons[1].pressed = true")
+    wait_for("B to close the About box", lambda: page.js("return !document.querySelector('.dialog')"))
     page.js("testPad.buttons[1].pressed = false")
     # Back is Esc: the program ends.
     page.js("testPad.buttons[8].pressed = true")
