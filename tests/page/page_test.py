@@ -667,7 +667,8 @@ def test_gamepad(page, sim, args):
 
 def test_replay(page, sim, args):
     """A recording made outside the page (drovane-sim --record, the desktop's
-    format) opened in the page plays to the desktop's last frame."""
+    format) opened in the page plays to the desktop's last frame; a file
+    dropped on the page plays too, and a bad one says why."""
     script = "seed 1234\narena 0 0 327 277\ninit\nwait 500\nenter\nkeys R\nwait 600\nkeys U\n" \
              "wait 400\nkeys -\nwait 20000\n"
     _, folder = sim.run(script, "--record", "desk.run")
@@ -681,11 +682,15 @@ def test_replay(page, sim, args):
              lambda: page.frame()[0] == want, timeout=60, every=0.1)
     if page.recording() != desk:
         raise Failure("drovane.recording() is not the replayed recording")
-    # A file that is no recording: the page says why, and offers a new start.
+    # A file that is no recording, dropped on the page: the page says why,
+    # and offers a new start.
     bad = os.path.join(page.work, "bad.run")
     with open(bad, "w", encoding="utf-8") as f:
         f.write("seed 1\ninit\nfly away\n")
-    page.d.find_element("id", "file").send_keys(bad)
+    x, y = page.canvas_point(W // 2, H // 2)
+    for kind in ("dragEnter", "dragOver", "drop"):
+        page.cdp("Input.dispatchDragEvent", type=kind, x=x, y=y,
+                 data={"items": [], "files": [bad], "dragOperationsMask": 1})
     why = wait_for("the reason the recording cannot play", lambda: page.js(
         "return !document.getElementById('ended').hidden &&"
         " document.getElementById('ended-why').textContent"))
