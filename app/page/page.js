@@ -531,7 +531,9 @@
       if (down) this.keys.set(e.code, [vk]);
       else this.keys.delete(e.code);
       // The browser keeps its own keys (F5, F11, Ctrl+W, ...): only the
-      // game's plain keys are kept from it (the arrows and Space scroll).
+      // game's plain keys are kept from it (the arrows and Space scroll, and
+      // Enter and Space, pressed and released, would press a page button
+      // that has the focus).
       if ([13, 27, 32, 37, 38, 39, 40].includes(vk) && !e.ctrlKey && !e.metaKey) e.preventDefault();
       if (e.code.startsWith('Numpad') && ARROWS.includes(vk)) return;
       this.post(event(KIND.key, { window: this.focusedWindow(), vk, down, alt: e.altKey, repeat: e.repeat }));
