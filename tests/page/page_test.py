@@ -436,6 +436,17 @@ def test_about(page, sim, args):
              lambda: events(page.recording(), "enter") > enters)
     rgb, rec, _, _ = page.frame()
     expect_same("the game after the About box", rgb, sim.last_frame(rec))
+    # The caption bar's close button closes the box as the desktop's does.
+    page.click(x, y, "right")
+    page.press("ArrowUp")
+    page.press("Enter")
+    wait_for("the About box again", lambda: page.js(
+        "const d = document.querySelector('.dialog'); return d && !d.hidden"))
+    page.d.find_element("css selector", ".dialog .caption-close").click()
+    wait_for("the close button to close the About box",
+             lambda: page.js("return !document.querySelector('.dialog')"))
+    if not page.js("return drovane.running()"):
+        raise Failure("closing the About box ended the program")
 
 
 def test_touch(page, sim, args):
