@@ -524,6 +524,16 @@ def test_resize(page, sim, args):
         "return window.drovane && drovane.scale()") == k2 - 1)
     page.d.set_window_size(700, 600)
     wait_for("a smaller scale", lambda: page.js("return drovane.scale()") < k2 - 1)
+    # Ctrl+0: back to the largest that fits, and nothing remembered.
+    page.d.set_window_size(1400, 1200)
+    wait_for("the remembered scale again", lambda: page.js("return drovane.scale()") == k2 - 1)
+    page.cdp("Input.dispatchKeyEvent", type="rawKeyDown", key="0", code="Digit0",
+             windowsVirtualKeyCode=48, modifiers=2)
+    page.cdp("Input.dispatchKeyEvent", type="keyUp", key="0", code="Digit0",
+             windowsVirtualKeyCode=48, modifiers=2)
+    wait_for("Ctrl+0 to go back to the largest scale", lambda: page.js("return drovane.scale()") == k2)
+    if page.js("return localStorage.getItem('drovane.scale')") is not None:
+        raise Failure("Ctrl+0 left a scale remembered")
 
 
 def test_fullscreen(page, sim, args):
