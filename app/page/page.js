@@ -220,8 +220,6 @@
       if (owner === 0) {
         if (this.windows.size > 0) return 0;
         w.canvas = this.canvas;
-        this.canvas.width = lw;
-        this.canvas.height = lh;
         document.title = title;
       } else {
         w.frame = document.createElement('div');
@@ -241,17 +239,25 @@
         close.addEventListener('click', () => this.post(event(KIND.window, { window: id, change: CHANGE.close })));
         bar.append(icon, name, close);
         w.canvas = document.createElement('canvas');
-        w.canvas.width = lw;
-        w.canvas.height = lh;
         w.frame.append(bar, w.canvas);
         this.stage.append(w.frame);
         const ownerWindow = this.windows.get(owner);
         if (ownerWindow && ownerWindow.iconUrl) icon.src = ownerWindow.iconUrl;
         w.icon = icon;
       }
+      // The picture at 1x (what the layer presents; `picture` on the canvas
+      // for tests and embedding pages), and the canvas it is shown on, whose
+      // own pixels are the screen's: each picture pixel is drawn as a k x k
+      // block of them, so no browser scaling blurs or rounds it.
+      w.picture = document.createElement('canvas');
+      w.picture.width = lw;
+      w.picture.height = lh;
+      w.canvas.picture = w.picture;
+      w.source = w.picture.getContext('2d', { alpha: false, willReadFrequently: true });
       w.context = w.canvas.getContext('2d', { alpha: false });
-      w.image = w.context.createImageData(lw, lh);
+      w.image = w.source.createImageData(lw, lh);
       w.pixels = new Uint32Array(w.image.data.buffer);
+      w.k = 0;
       this.listenCanvas(w);
       this.windows.set(id, w);
       this.fit();
@@ -317,7 +323,8 @@
         const dst = y * lw;
         for (let x = 0; x < lw; ++x) pixels[dst + x] = heap[src + x] | 0xff000000;
       }
-      w.context.putImageData(w.image, 0, 0);
+      w.source.putImageData(w.image, 0, 0);
+      this.show(w);
       const t1 = performance.now();
       if (w.owner === 0) {
         if (!this.firstFrameAt) this.firstFrameAt = t1;
@@ -326,6 +333,12 @@
           this.presentCosts.push(t1 - t0);
         }
       }
+    }
+
+    // Draws the window's picture on its canvas at the scale in force.
+    show(w) {
+      w.context.imageSmoothingEnabled = false;
+      w.context.drawImage(w.picture, 0, 0, w.lw * w.k, w.lh * w.k);
     }
 
     place() { this.fit(); }
@@ -389,13 +402,29 @@
       const sy = Math.ceil(rect.top * r);
       const sw = Math.floor(rect.right * r) - sx;
       const sh = Math.floor(rect.bottom * r) - sy;
-      const mainX = sx + Math.max(0, Math.floor((sw - LW * k) / 2));
-      const mainY = sy + Math.max(0, Math.floor((sh - LH * k) / 2));
+      // The browser places a canvas at whole CSS pixels: its corner must be
+      // a whole number of both kinds of pixel, the nearest such at or before
+      // the centred one (at 1.5 device pixels a CSS pixel, every second).
+      const whole = (dev) => {
+        for (let c = Math.floor(dev / r); c >= 0 && c > dev / r - 20; --c) {
+          if (Math.abs(c * r - Math.round(c * r)) < 1e-6) return Math.round(c * r);
+        }
+        return Math.floor(dev);
+      };
+      const mainX = whole(sx + Math.max(0, Math.floor((sw - LW * k) / 2)));
+      const mainY = whole(sy + Math.max(0, Math.floor((sh - LH * k) / 2)));
       const css = (px) => `${px / r}px`;
       const barH = Math.round(24 * r);
       for (const w of this.windows.values()) {
         const cw = w.lw * k;
         const ch = w.lh * k;
+        if (w.k !== k) {
+          // The canvas's own pixels are device pixels (resizing clears it).
+          w.k = k;
+          w.canvas.width = cw;
+          w.canvas.height = ch;
+          this.show(w);
+        }
         w.canvas.style.width = css(cw);
         w.canvas.style.height = css(ch);
         if (w.owner === 0) {
@@ -404,8 +433,8 @@
           continue;
         }
         // A dialog's frame, its caption bar included, centred over the game.
-        const x = mainX + Math.floor((LW * k - cw) / 2);
-        const y = Math.max(0, mainY + Math.floor((LH * k - ch - barH) / 2));
+        const x = whole(mainX + Math.floor((LW * k - cw) / 2));
+        const y = whole(Math.max(0, mainY + Math.floor((LH * k - ch - barH) / 2)));
         w.frame.style.left = css(x);
         w.frame.style.top = css(y);
         w.frame.style.width = css(cw);

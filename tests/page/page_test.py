@@ -15,9 +15,11 @@ import base64
 import functools
 import http.server
 import json
+import math
 import os
 import re
 import shutil
+import socket
 import struct
 import subprocess
 import sys
@@ -28,7 +30,7 @@ import zlib
 
 from selenium import webdriver
 from selenium.webdriver.chrome.options import Options
-from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.chromium.remote_connection import ChromiumRemoteConnection
 
 W, H = 327, 277
 SOON = 20.0  # seconds: the bound of every wait for something that must happen
@@ -123,25 +125,58 @@ class Page:
         o = Options()
         o.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
         for a in ["--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
-                  "--force-device-scale-factor=1", f"--window-size={width},{height}",
+                  "--force-device-scale-factor=1", "--force-color-profile=srgb",
+                  f"--window-size={width},{height}",
                   "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
                   "--autoplay-policy=no-user-gesture-required"]:
             o.add_argument(a)
         o.add_experimental_option("prefs", {"download.default_directory": self.downloads,
                                             "download.prompt_for_download": False})
+        # chromedriver on 127.0.0.1 by address: selenium's own service
+        # reaches it as "localhost", which a fresh system without an
+        # /etc/hosts may not resolve.
+        self.chromedriver = None
+        self.d = None
+        with socket.socket() as probe:
+            probe.bind(("127.0.0.1", 0))
+            port = probe.getsockname()[1]
         driver = shutil.which("chromedriver") or "/usr/bin/chromedriver"
-        self.d = webdriver.Chrome(options=o, service=Service(driver))
-        self.d.set_script_timeout(SOON)
-        self.cdp("Browser.setDownloadBehavior", behavior="allow", downloadPath=self.downloads)
+        self.chromedriver = subprocess.Popen([driver, f"--port={port}"],
+                                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+        def listening():
+            with socket.socket() as s:
+                return s.connect_ex(("127.0.0.1", port)) == 0
+        try:
+            wait_for("chromedriver to listen", listening)
+            self.d = webdriver.Remote(
+                command_executor=ChromiumRemoteConnection(f"http://127.0.0.1:{port}", "goog",
+                                                          "chrome", ignore_proxy=True),
+                options=o)
+            # The browser runs on this machine: a file input takes a local path.
+            self.d._is_remote = False
+            self.d.set_script_timeout(SOON)
+            self.cdp("Browser.setDownloadBehavior", behavior="allow", downloadPath=self.downloads)
+        except BaseException:
+            self.close()
+            raise
 
     def close(self):
         try:
-            self.d.quit()
+            if self.d:
+                self.d.quit()
         finally:
             self.server.shutdown()
+            if self.chromedriver:
+                self.chromedriver.terminate()
+                try:
+                    self.chromedriver.wait(timeout=SOON)
+                except subprocess.TimeoutExpired:
+                    self.chromedriver.kill()
+                    self.chromedriver.wait()
 
     def cdp(self, cmd, **params):
-        return self.d.execute_cdp_cmd(cmd, params)
+        return self.d.execute("executeCdpCommand", {"cmd": cmd, "params": params})["value"]
 
     def js(self, script, *args):
         return self.d.execute_script(script, *args)
@@ -194,9 +229,10 @@ class Page:
     # --- what the page shows and recorded
 
     def frame(self, selector="#drovane"):
-        """The canvas's RGB pixels and, taken in the same instant, the recording."""
+        """The canvas's picture (its RGB pixels at 1x) and, taken in the same
+        instant, the recording."""
         got = self.js("""
-            const c = document.querySelector(arguments[0]);
+            const c = document.querySelector(arguments[0]).picture;
             const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
             let s = '';
             for (let i = 0; i < d.length; i += 0x8000)
@@ -588,24 +624,37 @@ def test_hidpi(page, sim, args):
             raise Failure(f"at {dpr}: the canvas starts between device pixels ({r[0]}, {r[1]})")
         if k != max(1, min(int(width * dpr // W), int(r[5] * dpr // H))):
             raise Failure(f"at {dpr}: scale {k} is not the largest that fits")
-        # A patch of game pixels from the screen, at device resolution.
+        # A patch of game pixels from the screen, at device resolution, from a
+        # whole CSS pixel (the clip's corner is taken whole).
         gx, gy, n = 150, 60, 12
+        x0, y0 = r[0] + gx * k / dpr, r[1] + gy * k / dpr
+        cx, cy = math.floor(x0), math.floor(y0)
+        ox, oy = round((x0 - cx) * dpr), round((y0 - cy) * dpr)
+        side = math.ceil(n * k / dpr) + 1
         shot = page.cdp("Page.captureScreenshot", format="png", captureBeyondViewport=False,
-                        clip={"x": r[0] + gx * k / dpr, "y": r[1] + gy * k / dpr,
-                              "width": n * k / dpr, "height": n * k / dpr, "scale": 1})
+                        clip={"x": cx, "y": cy, "width": side, "height": side, "scale": 1})
         path = os.path.join(page.work, "patch.png")
         with open(path, "wb") as f:
             f.write(base64.b64decode(shot["data"]))
         sw, sh, screen = read_png(path)
         rgb = page.frame()[0]
-        if (sw, sh) != (n * k, n * k):
-            raise Failure(f"at {dpr}: a patch of {n} game pixels is {sw} x {sh} device pixels")
-        for y in range(sh):
-            for x in range(sw):
-                want = rgb[((gy + y // k) * W + gx + x // k) * 3:][:3]
-                if screen[(y * sw + x) * 3:][:3] != want:
-                    raise Failure(f"at {dpr}: device pixel ({x}, {y}) of the patch is not its "
-                                  f"game pixel's colour (scale {k})")
+        if (sw, sh) != (round(side * dpr), round(side * dpr)):
+            raise Failure(f"at {dpr}: a clip of {side} CSS pixels is {sw} x {sh} device pixels")
+        # Each k x k block of device pixels is one colour, its game pixel's
+        # (the exact values are the canvas's, compared above; the screen's
+        # compositing may round a dark grey by one step).
+        for by in range(n):
+            for bx in range(n):
+                want = rgb[((gy + by) * W + gx + bx) * 3:][:3]
+                block = {screen[((oy + by * k + y) * sw + ox + bx * k + x) * 3:][:3]
+                         for y in range(k) for x in range(k)}
+                if len(block) != 1:
+                    raise Failure(f"at {dpr}: game pixel ({gx + bx}, {gy + by}) is not one sharp "
+                                  f"{k} x {k} block on the screen: {sorted(c.hex() for c in block)}")
+                got = block.pop()
+                if any(abs(g - w) > 1 for g, w in zip(got, want)):
+                    raise Failure(f"at {dpr}: game pixel ({gx + bx}, {gy + by}) shows as "
+                                  f"{got.hex()}, not {want.hex()} (scale {k})")
 
 
 HIDE = """
