@@ -624,37 +624,55 @@ def test_hidpi(page, sim, args):
             raise Failure(f"at {dpr}: the canvas starts between device pixels ({r[0]}, {r[1]})")
         if k != max(1, min(int(width * dpr // W), int(r[5] * dpr // H))):
             raise Failure(f"at {dpr}: scale {k} is not the largest that fits")
-        # A patch of game pixels from the screen, at device resolution, from a
-        # whole CSS pixel (the clip's corner is taken whole).
-        gx, gy, n = 150, 60, 12
-        x0, y0 = r[0] + gx * k / dpr, r[1] + gy * k / dpr
-        cx, cy = math.floor(x0), math.floor(y0)
-        ox, oy = round((x0 - cx) * dpr), round((y0 - cy) * dpr)
-        side = math.ceil(n * k / dpr) + 1
-        shot = page.cdp("Page.captureScreenshot", format="png", captureBeyondViewport=False,
-                        clip={"x": cx, "y": cy, "width": side, "height": side, "scale": 1})
-        path = os.path.join(page.work, "patch.png")
-        with open(path, "wb") as f:
-            f.write(base64.b64decode(shot["data"]))
-        sw, sh, screen = read_png(path)
-        rgb = page.frame()[0]
-        if (sw, sh) != (round(side * dpr), round(side * dpr)):
-            raise Failure(f"at {dpr}: a clip of {side} CSS pixels is {sw} x {sh} device pixels")
-        # Each k x k block of device pixels is one colour, its game pixel's
-        # (the exact values are the canvas's, compared above; the screen's
-        # compositing may round a dark grey by one step).
-        for by in range(n):
-            for bx in range(n):
-                want = rgb[((gy + by) * W + gx + bx) * 3:][:3]
-                block = {screen[((oy + by * k + y) * sw + ox + bx * k + x) * 3:][:3]
-                         for y in range(k) for x in range(k)}
-                if len(block) != 1:
-                    raise Failure(f"at {dpr}: game pixel ({gx + bx}, {gy + by}) is not one sharp "
-                                  f"{k} x {k} block on the screen: {sorted(c.hex() for c in block)}")
-                got = block.pop()
-                if any(abs(g - w) > 1 for g, w in zip(got, want)):
-                    raise Failure(f"at {dpr}: game pixel ({gx + bx}, {gy + by}) shows as "
-                                  f"{got.hex()}, not {want.hex()} (scale {k})")
+        check_blocks(page, "#drovane", 150, 60, 12, dpr, k)
+    # The About box too, at 2 device pixels a CSS pixel.
+    page.cdp("Emulation.setDeviceMetricsOverride", width=900, height=800, deviceScaleFactor=2,
+             mobile=False)
+    wait_for("the page at 2 device pixels a CSS pixel", lambda: page.js("return devicePixelRatio") == 2)
+    page.js("window.dispatchEvent(new Event('resize'))")
+    x, y = page.canvas_point(W // 2, H // 2)
+    page.click(x, y, "right")
+    page.press("ArrowUp")
+    page.press("Enter")
+    wait_for("the About box", lambda: page.js(
+        "const d = document.querySelector('.dialog'); return d && !d.hidden"))
+    check_blocks(page, ".dialog canvas", 20, 10, 40, 2, page.js("return drovane.scale()"))
+
+
+def check_blocks(page, selector, gx, gy, n, dpr, k):
+    """An n x n patch of a window's picture from (gx, gy), as the screen shows
+    it at device resolution: each pixel one sharp k x k block of its colour."""
+    r = page.js("const r = document.querySelector(arguments[0]).getBoundingClientRect();"
+                "return [r.left, r.top]", selector)
+    # The clip's corner is taken whole, from a whole CSS pixel.
+    x0, y0 = r[0] + gx * k / dpr, r[1] + gy * k / dpr
+    cx, cy = math.floor(x0), math.floor(y0)
+    ox, oy = round((x0 - cx) * dpr), round((y0 - cy) * dpr)
+    side = math.ceil(n * k / dpr) + 1
+    shot = page.cdp("Page.captureScreenshot", format="png", captureBeyondViewport=False,
+                    clip={"x": cx, "y": cy, "width": side, "height": side, "scale": 1})
+    path = os.path.join(page.work, "patch.png")
+    with open(path, "wb") as f:
+        f.write(base64.b64decode(shot["data"]))
+    sw, sh, screen = read_png(path)
+    rgb, _, pw, _ = page.frame(selector)
+    if (sw, sh) != (round(side * dpr), round(side * dpr)):
+        raise Failure(f"at {dpr}: a clip of {side} CSS pixels is {sw} x {sh} device pixels")
+    # The exact values are the picture's, compared elsewhere; the screen's
+    # compositing may round a dark grey by one step.
+    for by in range(n):
+        for bx in range(n):
+            want = rgb[((gy + by) * pw + gx + bx) * 3:][:3]
+            block = {screen[((oy + by * k + y) * sw + ox + bx * k + x) * 3:][:3]
+                     for y in range(k) for x in range(k)}
+            if len(block) != 1:
+                raise Failure(f"at {dpr}: {selector}'s pixel ({gx + bx}, {gy + by}) is not one "
+                              f"sharp {k} x {k} block on the screen: "
+                              f"{sorted(c.hex() for c in block)}")
+            got = block.pop()
+            if any(abs(g - w) > 1 for g, w in zip(got, want)):
+                raise Failure(f"at {dpr}: {selector}'s pixel ({gx + bx}, {gy + by}) shows as "
+                              f"{got.hex()}, not {want.hex()} (scale {k})")
 
 
 HIDE = """
