@@ -122,33 +122,49 @@ class Page:
         self.url = f"http://127.0.0.1:{self.server.server_address[1]}/"
         self.downloads = os.path.join(work, "downloads")
         os.makedirs(self.downloads, exist_ok=True)
-        o = Options()
-        o.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
-        for a in ["--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
-                  "--force-device-scale-factor=1", "--force-color-profile=srgb",
-                  f"--window-size={width},{height}",
-                  "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
-                  "--autoplay-policy=no-user-gesture-required"]:
-            o.add_argument(a)
-        o.add_experimental_option("prefs", {"download.default_directory": self.downloads,
-                                            "download.prompt_for_download": False})
-        # chromedriver on 127.0.0.1 by address: selenium's own service
-        # reaches it as "localhost", which a fresh system without an
-        # /etc/hosts may not resolve.
+        # The browser and chromedriver are started here and reached at
+        # 127.0.0.1 by address: chromedriver would reach a browser it started
+        # itself, and selenium its own chromedriver, as "localhost", which a
+        # fresh system without an /etc/hosts cannot resolve.
+        self.browser = None
         self.chromedriver = None
         self.d = None
-        with socket.socket() as probe:
-            probe.bind(("127.0.0.1", 0))
-            port = probe.getsockname()[1]
-        driver = shutil.which("chromedriver") or "/usr/bin/chromedriver"
-        self.chromedriver = subprocess.Popen([driver, f"--port={port}"],
-                                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-        def listening():
-            with socket.socket() as s:
-                return s.connect_ex(("127.0.0.1", port)) == 0
         try:
+            profile = os.path.join(work, "profile")
+            chromium = shutil.which("chromium") or "/usr/bin/chromium"
+            self.browser = subprocess.Popen(
+                [chromium, "--headless=new", "--no-sandbox", "--disable-gpu",
+                 "--disable-dev-shm-usage", "--force-device-scale-factor=1",
+                 "--force-color-profile=srgb", f"--window-size={width},{height}",
+                 "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
+                 "--no-first-run", "--no-default-browser-check", f"--user-data-dir={profile}",
+                 "--remote-debugging-address=127.0.0.1", "--remote-debugging-port=0",
+                 "about:blank"],
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            active = os.path.join(profile, "DevToolsActivePort")
+
+            def devtools_port():
+                try:
+                    with open(active) as f:
+                        first = f.readline().strip()
+                    return int(first) if first.isdigit() else None
+                except OSError:
+                    return None
+            devtools = wait_for("the browser's DevTools port", devtools_port)
+            with socket.socket() as probe:
+                probe.bind(("127.0.0.1", 0))
+                port = probe.getsockname()[1]
+            driver = shutil.which("chromedriver") or "/usr/bin/chromedriver"
+            self.chromedriver = subprocess.Popen([driver, f"--port={port}"],
+                                                 stdout=subprocess.DEVNULL,
+                                                 stderr=subprocess.DEVNULL)
+
+            def listening():
+                with socket.socket() as s:
+                    return s.connect_ex(("127.0.0.1", port)) == 0
             wait_for("chromedriver to listen", listening)
+            o = Options()
+            o.debugger_address = f"127.0.0.1:{devtools}"
             self.d = webdriver.Remote(
                 command_executor=ChromiumRemoteConnection(f"http://127.0.0.1:{port}", "goog",
                                                           "chrome", ignore_proxy=True),
@@ -165,15 +181,19 @@ class Page:
         try:
             if self.d:
                 self.d.quit()
+        except Exception:
+            pass
         finally:
             self.server.shutdown()
-            if self.chromedriver:
-                self.chromedriver.terminate()
+            for p in (self.chromedriver, self.browser):
+                if p is None:
+                    continue
+                p.terminate()
                 try:
-                    self.chromedriver.wait(timeout=SOON)
+                    p.wait(timeout=SOON)
                 except subprocess.TimeoutExpired:
-                    self.chromedriver.kill()
-                    self.chromedriver.wait()
+                    p.kill()
+                    p.wait()
 
     def cdp(self, cmd, **params):
         return self.d.execute("executeCdpCommand", {"cmd": cmd, "params": params})["value"]
@@ -857,8 +877,11 @@ def main():
                 print(f"  (screenshot: {work}/fail.png)")
             except Exception:
                 pass
-            for entry in page.d.get_log("browser") if hasattr(page.d, "get_log") else []:
-                print("  browser:", entry.get("message", entry))
+            try:
+                for entry in page.d.get_log("browser"):
+                    print("  browser:", entry.get("message", entry))
+            except Exception:
+                pass  # no log from a browser that was not started with one
         finally:
             page.close()
             if not failed:
