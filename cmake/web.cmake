@@ -36,3 +36,11 @@ set(DROVANE_WEB_NODE_LINK_OPTIONS -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_R
 # well and made nothing faster.)
 add_compile_options(-mbulk-memory)
 add_link_options(-mbulk-memory)
+
+# C++ exceptions can be caught (emscripten's default ends the program at the
+# first throw): the script's runner throws its errors, and a replay with an
+# error must be reported.  Only the code that throws and catches is compiled
+# for it (app/CMakeLists.txt names it): catching goes through JavaScript
+# frames, which the page's asynchronous wait cannot unwind.
+add_link_options(-sDISABLE_EXCEPTION_CATCHING=0)
+set(DROVANE_WEB_CATCH -sDISABLE_EXCEPTION_CATCHING=0)
