@@ -12,19 +12,41 @@
 
 namespace winlayer::backend {
 
+namespace {
+// How long a new window waits for the window manager to tell its frame.
+constexpr int kFrameAnswerMs = 500;
+}  // namespace
+
 NativeWindow* CreateWindow(const std::string& utf8Title, int lw, int lh, NativeWindow* owner,
                            std::string& error) {
   // The window shows its client area at the display's scale; its client
   // rectangle stays lw x lh.
   display::Start();
   SDL_Window* ownerSdl = SdlOf(owner);
-  const int k = display::OpenScale(lw, lh, ownerSdl ? display::DisplayOf(ownerSdl) : 0, !ownerSdl);
+  const int screen = ownerSdl ? display::DisplayOf(ownerSdl) : 0;
+  int k = display::OpenScale(lw, lh, FrameBorders{}, screen, !ownerSdl);
   int x, y;
   display::InitialPosition(lw * k, lh * k, ownerSdl, x, y);
   SDL_Window* sdl = SDL_CreateWindow(utf8Title.c_str(), x, y, lw * k, lh * k, SDL_WINDOW_HIDDEN);
   if (!sdl) {
     error = SDL_GetError();
     return nullptr;
+  }
+  // The frame counts in what fits: ask the manager for it before the window
+  // shows, so that it shows at a scale whose frame fits the screen.  A
+  // manager that does not answer is measured once the window shows
+  // (PlaceFrame).
+  FrameBorders frame;
+  if (X11RequestFrameExtents(sdl, kFrameAnswerMs, frame.top, frame.left, frame.bottom,
+                             frame.right)) {
+    display::NoteFrame(sdl, frame);
+    const int fit = display::OpenScale(lw, lh, frame, screen, !ownerSdl);
+    if (fit != k) {
+      k = fit;
+      display::InitialPosition(lw * k, lh * k, ownerSdl, x, y);
+      SDL_SetWindowSize(sdl, lw * k, lh * k);
+      SDL_SetWindowPosition(sdl, x, y);
+    }
   }
   X11SetWindowName(sdl, utf8Title.c_str());
   // A window that cannot present shows nothing: it does not count as open.
@@ -145,7 +167,7 @@ void ToggleFullscreen(NativeWindow* mainWindow) {
 }
 
 std::optional<int> ScaleAfterKey(DisplayKey key, NativeWindow* mainWindow, int lw, int lh) {
-  return display::ScaleAfterKey(key, lw, lh, display::DisplayOf(mainWindow->sdl));
+  return display::ScaleAfterKey(key, lw, lh, mainWindow->sdl);
 }
 
 void ChooseScale(int scale, bool isDefault) {

@@ -24,6 +24,14 @@ void X11MarkModalDialog(SDL_Window* dialog, SDL_Window* owner);
 // _NET_WM_NAME (UTF-8, what managers show) stays as SDL wrote it.
 void X11SetWindowName(SDL_Window* window, const char* utf8);
 
+// The frame the window manager will give the unmapped `window`, asked for
+// with _NET_REQUEST_FRAME_EXTENTS where the manager lists that request as
+// supported; waits up to `waitMs` for its answer (the _NET_FRAME_EXTENTS
+// property).  False when there is no answer: no manager, one that does not
+// support the request, or one too slow to answer in time.
+bool X11RequestFrameExtents(SDL_Window* window, int waitMs, int& top, int& left, int& bottom,
+                            int& right);
+
 // Replaces Xlib's fatal I/O error handler (which prints its own message and
 // exits) on SDL's connections: when the X server goes away, prints
 // "PROGRAM: lost the display: REASON" on standard error and ends the process
