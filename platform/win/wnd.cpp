@@ -216,6 +216,12 @@ void CWnd::GetWindowText(CString& rString) const {
   rString = m_state ? CString(m_state->caption) : CString();
 }
 
+void CWnd::SetWindowText(LPCTSTR lpszString) {
+  if (!m_state) return;
+  m_state->caption = lpszString ? lpszString : "";
+  backend::SetTitle(m_state->native, GbkToUtf8(m_state->caption.c_str()));
+}
+
 GdiSurface CWnd::ClientSurface() const {
   if (!m_state) return GdiSurface{};
   return GdiSurface{m_state->store.data(), m_state->width, m_state->height, m_state->width};

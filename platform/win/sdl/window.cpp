@@ -93,6 +93,12 @@ void SetIcon(NativeWindow* window, HICON icon) {
   SDL_FreeSurface(s);
 }
 
+void SetTitle(NativeWindow* window, const std::string& utf8Title) {
+  if (!window || !window->sdl) return;
+  SDL_SetWindowTitle(window->sdl, utf8Title.c_str());
+  X11SetWindowName(window->sdl, utf8Title.c_str());
+}
+
 void ShowWindow(NativeWindow* window) { SDL_ShowWindow(window->sdl); }
 
 void Raise(NativeWindow* window) { SDL_RaiseWindow(window->sdl); }
