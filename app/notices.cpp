@@ -9,7 +9,7 @@
 namespace {
 
 std::vector<std::string> g_notices;
-std::string g_baseTitle;  // the title before any notice
+std::string g_baseTitle;   // the title before any notice
 CWnd* g_titled = nullptr;  // the window whose base title that is
 
 }  // namespace

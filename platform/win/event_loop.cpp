@@ -298,7 +298,13 @@ bool Loop::AnyWork() {
 
 void Loop::PresentAll() {
   for (CWnd* w : g_windows)
-    if (w->m_state && w->m_state->drawn) Present(*w->m_state);
+    if (w->m_state && w->m_state->drawn) {
+      Present(*w->m_state);
+      if (!w->m_state->presentError.empty()) {
+        for (CDialog* d : g_modal)
+          if (d == w) d->EndDialog(-1);
+      }
+    }
 }
 
 void Loop::Run(CDialog* dlg) {

@@ -26,6 +26,8 @@ struct WindowState {
   std::vector<COLORREF> store;
   bool drawn = false;
   bool presented = false;
+  std::string presentError;          // why its first picture could not be shown
+  bool presentFailReported = false;  // a later failure has been said once
   bool minimised = false;
   bool enabled = true;
   HICON bigIcon = nullptr;
@@ -50,6 +52,9 @@ bool IsAlive(CWnd* w);
 // outside.
 bool Tracing();
 long long WallMicros();
+
+// The program's name, for the layer's own messages (AfxWinMain sets it).
+const std::string& ProgramName();
 
 inline bool IsKeyMessage(UINT m) {
   return m == WM_KEYDOWN || m == WM_KEYUP || m == WM_SYSKEYDOWN || m == WM_SYSKEYUP;
