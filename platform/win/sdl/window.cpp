@@ -75,6 +75,14 @@ void DestroyWindow(NativeWindow* window) {
 
 std::uint32_t WindowId(const NativeWindow* window) { return window ? window->id : 0; }
 
+namespace {
+// An icon pixel with its alpha: the mask's transparent black is clear.
+std::uint32_t WithAlpha(const IconImage& img, std::size_t i) {
+  const bool clear = img.mask[i] && img.colour[i] == 0;
+  return (img.colour[i] & 0x00FFFFFF) | (clear ? 0u : 0xFF000000u);
+}
+}  // namespace
+
 void SetIcon(NativeWindow* window, HICON icon) {
   const IconImage* img = icon ? icon->Best(32, 32) : nullptr;
   if (!window || !window->sdl || !img) return;
@@ -84,13 +92,24 @@ void SetIcon(NativeWindow* window, HICON icon) {
   for (int y = 0; y < img->height; ++y) {
     auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
     for (int x = 0; x < img->width; ++x) {
-      const std::size_t i = static_cast<std::size_t>(y) * img->width + x;
-      const bool clear = img->mask[i] && img->colour[i] == 0;
-      row[x] = (img->colour[i] & 0x00FFFFFF) | (clear ? 0u : 0xFF000000u);
+      // ABGR8888 is 0xAABBGGRR read as a whole, COLORREF 0x00BBGGRR.
+      row[x] = WithAlpha(*img, static_cast<std::size_t>(y) * img->width + x);
     }
   }
   SDL_SetWindowIcon(window->sdl, s);
   SDL_FreeSurface(s);
+  // On X11 every size, where SDL gives one.
+  std::vector<X11IconImage> all;
+  for (const IconImage& big : DesktopIconImages(*icon)) {
+    X11IconImage x{big.width, {}};
+    x.argb.resize(big.colour.size());
+    for (std::size_t i = 0; i < big.colour.size(); ++i) {
+      const std::uint32_t p = WithAlpha(big, i);  // 0xAABBGGRR
+      x.argb[i] = (p & 0xFF00FF00u) | ((p & 0xFF) << 16) | ((p >> 16) & 0xFF);
+    }
+    all.push_back(std::move(x));
+  }
+  X11SetWindowIcons(window->sdl, all);
 }
 
 void SetTitle(NativeWindow* window, const std::string& utf8Title) {

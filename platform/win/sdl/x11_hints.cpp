@@ -131,6 +131,24 @@ void X11SetWindowName(SDL_Window* window, const char* utf8) {
   XFlush(display);
 }
 
+void X11SetWindowIcons(SDL_Window* window, const std::vector<X11IconImage>& images) {
+  Display* display = nullptr;
+  Window w = 0;
+  if (images.empty() || !X11Handles(window, display, w)) return;
+  // Format 32 items travel as longs in Xlib, whatever their size on the wire.
+  std::vector<long> data;
+  for (const X11IconImage& img : images) {
+    data.push_back(img.size);
+    data.push_back(img.size);
+    for (const std::uint32_t p : img.argb) data.push_back(static_cast<long>(p));
+  }
+  const Atom icon = XInternAtom(display, "_NET_WM_ICON", False);
+  XChangeProperty(display, w, icon, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(data.data()),
+                  static_cast<int>(data.size()));
+  XFlush(display);
+}
+
 namespace {
 // _NET_FRAME_EXTENTS (left, right, top, bottom) once the manager has set it.
 bool ReadFrameExtents(Display* display, Window w, Atom property, long (&extents)[4]) {
@@ -201,6 +219,7 @@ void X11WatchConnection(const char* program) {
 void X11MarkModalDialog(SDL_Window*, SDL_Window*) {}
 void X11SetWindowName(SDL_Window*, const char*) {}
 bool X11RequestFrameExtents(SDL_Window*, int, int&, int&, int&, int&) { return false; }
+void X11SetWindowIcons(SDL_Window*, const std::vector<X11IconImage>&) {}
 void X11WatchConnection(const char*) {}
 
 #endif
