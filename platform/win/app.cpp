@@ -5,7 +5,6 @@
 #include <string>
 
 #include "platform/win/backend.h"
-#include "platform/win/window_state.h"
 
 namespace {
 CWinApp* g_app = nullptr;

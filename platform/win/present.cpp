@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/app.h"
 #include "platform/win/controls.h"
+#include "platform/win/trace.h"
 #include "platform/win/window_state.h"
 
 namespace winlayer {

@@ -11,6 +11,7 @@
 #include "platform/win/backend.h"
 #include "platform/win/controls.h"
 #include "platform/win/event_loop.h"
+#include "platform/win/trace.h"
 #include "platform/win/window_state.h"
 
 using namespace winlayer;
