@@ -38,20 +38,12 @@ fly() {
   pad "$3"
 }
 
-# The game seeds its missiles from the clock, and now and then one hits the
-# ship within the few ticks the flights below take (the more often, the
-# busier the machine, as more ticks pass between the test's steps).  Then a
-# frame shows the explosion's yellow, which the ship and the missiles never
-# have, or, once the 15 ticks of the explosion have passed, the results, or
-# the title that the pause's Start led to from them: the flights are tried
-# again in a new game.
-shows_results() { [ "$(px at "$WORK/$1.xwd" 101 116)" = 0000FF ] && [ "$(px at "$WORK/$1.xwd" 100 115)" = FFFFFF ]; }
-shows_title() { [ "$(px count "$WORK/$1.xwd" 35 100 292 164 text)" -ge 400 ]; }
+# A missile may hit the ship during the flights below (lib.sh: ship_hit);
+# once the 15 ticks of the explosion have passed, the pause's Start leads
+# from the results to the title.  The flights are tried again in a new game.
 results_now() { shows_results now; }
 back_at_title() { shows_title title; }
-hit() {
-  [ "$(px count "$WORK/$1.xwd" 0 0 327 277 FFFF00)" -gt 0 ] || shows_results "$1" || shows_title "$1"
-}
+hit() { ship_hit "$1" || shows_title "$1"; }
 results_or_title() { shows_results now || shows_title now; }
 again() {
   echo "a missile hit the ship in $1: a new game" >&2
