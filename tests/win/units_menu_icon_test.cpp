@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -327,8 +328,9 @@ TEST(Icon, TheDesktopGetsEverySizeThePackageInstalls) {
   std::string error;
   ASSERT_TRUE(winlayer::DecodeIcon(file.data(), file.size(), set, error)) << error;
   const std::vector<IconImage> images = winlayer::DesktopIconImages(set);
-  std::vector<int> sizes;
-  for (const IconImage& img : images) sizes.push_back(img.width);
+  std::vector<int> sizes(images.size());
+  std::transform(images.begin(), images.end(), sizes.begin(),
+                 [](const IconImage& img) { return img.width; });
   ASSERT_EQ(sizes, (std::vector<int>{16, 32, 48, 64, 128, 256}));
   for (const IconImage& img : images) {
     SCOPED_TRACE(img.width);
