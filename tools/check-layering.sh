@@ -12,8 +12,9 @@
 #   are not checked;
 #   only platform/gdi/ includes fontconfig and iconv;
 #   only render/ writes PNG files with libpng;
-#   only the web backend, platform/win/web/, and the program's web side,
-#   app/web.cpp, include emscripten's headers.
+#   only the web backend, platform/win/web/, the program's web side,
+#   app/web.cpp, and the browser build's tools (tools/web/) include
+#   emscripten's headers.
 cd "$(dirname "$0")/.."
 fail=0
 check() {  # check DIRS... -- PATTERN MESSAGE
@@ -26,8 +27,8 @@ check game render replay app res tools platform/gdi platform/timer platform/win/
   "only platform/win/sdl/ includes SDL and X11"
 check game render replay app res tools platform/win platform/timer -- 'fontconfig|iconv' "only platform/gdi includes fontconfig and iconv"
 check game replay app res tools platform -- 'png\.h' "only render/ includes libpng"
-check game render replay res tools platform/gdi platform/timer platform/win/*.* platform/win/sdl \
+check game render replay res tools/*.* platform/gdi platform/timer platform/win/*.* platform/win/sdl \
   app/*.h $(ls app/*.cpp | grep -v '^app/web\.cpp$') -- 'emscripten' \
-  "only platform/win/web/ and app/web.cpp include emscripten"
+  "only platform/win/web/, app/web.cpp and tools/web/ include emscripten"
 [ $fail -eq 0 ] && echo "layering: ok"
 exit $fail

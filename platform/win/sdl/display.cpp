@@ -85,12 +85,8 @@ void Start() {
                SettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));
 }
 
-int OpenScale(int w, int h, int displayIndex, bool mainWindow) {
-  return TheScalePolicy().OpenScale(w, h, FrameBorders{}, UsableArea(displayIndex), mainWindow);
-}
-
-std::optional<int> ScaleAfterKey(DisplayKey key, int w, int h, int displayIndex) {
-  return TheScalePolicy().AfterKey(key, w, h, FrameBorders{}, UsableArea(displayIndex));
+int OpenScale(int w, int h, const FrameBorders& frame, int displayIndex, bool mainWindow) {
+  return TheScalePolicy().OpenScale(w, h, frame, UsableArea(displayIndex), mainWindow);
 }
 
 void SetChosenScale(int scale, bool isDefault) { TheScalePolicy().Choose(scale, isDefault); }
@@ -111,10 +107,25 @@ int DisplayOf(SDL_Window* window) {
 
 namespace {
 
-FrameBorders BordersOf(SDL_Window* window) {
+// The frames the window manager said a window would get, before it showed.
+std::vector<std::pair<SDL_Window*, FrameBorders>> g_toldFrames;
+
+bool Any(const FrameBorders& b) { return b.top || b.left || b.bottom || b.right; }
+
+// The frame as SDL knows it once the window shows.
+FrameBorders ReportedBorders(SDL_Window* window) {
   FrameBorders b;
   if (SDL_GetWindowBordersSize(window, &b.top, &b.left, &b.bottom, &b.right) != 0)
     b = FrameBorders{};
+  return b;
+}
+
+// The frame: as reported, else as told before the window showed.
+FrameBorders BordersOf(SDL_Window* window) {
+  const FrameBorders b = ReportedBorders(window);
+  if (Any(b)) return b;
+  for (const auto& [w, told] : g_toldFrames)
+    if (w == window) return told;
   return b;
 }
 
@@ -129,9 +140,15 @@ bool IsFullscreen(SDL_Window* window) {
 
 }  // namespace
 
-bool FrameKnown(SDL_Window* window) {
-  const FrameBorders b = BordersOf(window);
-  return b.top || b.left || b.bottom || b.right;
+bool FrameKnown(SDL_Window* window) { return Any(ReportedBorders(window)); }
+
+void NoteFrame(SDL_Window* window, const FrameBorders& frame) {
+  std::erase_if(g_toldFrames, [window](const auto& told) { return told.first == window; });
+  g_toldFrames.emplace_back(window, frame);
+}
+
+std::optional<int> ScaleAfterKey(DisplayKey key, int w, int h, SDL_Window* window) {
+  return TheScalePolicy().AfterKey(key, w, h, BordersOf(window), UsableArea(DisplayOf(window)));
 }
 
 void InitialPosition(int w, int h, SDL_Window* owner, int& x, int& y) {
@@ -172,6 +189,7 @@ void SetWindowFullscreen(SDL_Window* window, bool on) {
 
 void ForgetWindow(SDL_Window* window) {
   if (window == g_coveringWindow) g_coveringWindow = nullptr;
+  std::erase_if(g_toldFrames, [window](const auto& told) { return told.first == window; });
 }
 
 void Rescale(SDL_Window* window, int lw, int lh, int k) {
@@ -208,6 +226,8 @@ void PlaceFrame(SDL_Window* window, int lw, int lh, SDL_Window* owner) {
     cw = lw * fit;
     ch = lh * fit;
     SDL_SetWindowSize(window, cw, ch);
+    // The scale in force is the one the game shows.
+    if (!owner) TheScalePolicy().Shown(fit, area);
   }
   int cx = area.x + area.w / 2, cy = area.y + area.h / 2;
   if (owner) {
