@@ -292,6 +292,13 @@
       }
     }
 
+    setTitle(id, title) {
+      const w = this.windows.get(id);
+      if (!w) return;
+      if (w.owner === 0) document.title = title;
+      else w.frame.querySelector('.caption span').textContent = title;
+    }
+
     showWindow(id) {
       const w = this.windows.get(id);
       if (!w) return;

@@ -84,6 +84,10 @@ void SetIcon(NativeWindow* window, HICON icon) {
   page::SetIcon(window->id, rgba.data(), img->width, img->height);
 }
 
+void SetTitle(NativeWindow* window, const std::string& utf8Title) {
+  page::SetTitle(window->id, utf8Title.c_str());
+}
+
 void ShowWindow(NativeWindow* window) { page::ShowWindow(window->id); }
 
 void Raise(NativeWindow*) {}

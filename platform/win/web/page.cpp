@@ -14,6 +14,9 @@ EM_JS(void, drovane_destroy_window, (int id), { Module.page.destroyWindow(id); }
 EM_JS(void, drovane_set_icon, (int id, const void* rgba, int w, int h), {
   Module.page.setIcon(id, HEAPU8.slice(rgba, rgba + w * h * 4), w, h);
 });
+EM_JS(void, drovane_set_title, (int id, const char* title), {
+  Module.page.setTitle(id, UTF8ToString(title));
+});
 EM_JS(void, drovane_show_window, (int id), { Module.page.showWindow(id); });
 EM_JS(int, drovane_page_hidden, (), { return Module.page.hidden() ? 1 : 0; });
 EM_JS(int, drovane_focused_window, (), { return Module.page.focusedWindow(); });
@@ -51,6 +54,7 @@ int CreateWindow(const char* utf8Title, int lw, int lh, int owner) {
 }
 void DestroyWindow(int id) { drovane_destroy_window(id); }
 void SetIcon(int id, const std::uint8_t* rgba, int w, int h) { drovane_set_icon(id, rgba, w, h); }
+void SetTitle(int id, const char* utf8Title) { drovane_set_title(id, utf8Title); }
 void ShowWindow(int id) { drovane_show_window(id); }
 bool PageHidden() { return drovane_page_hidden() != 0; }
 int FocusedWindow() { return drovane_focused_window(); }

@@ -16,6 +16,9 @@ int CreateWindow(const char* utf8Title, int lw, int lh, int owner);
 void DestroyWindow(int id);
 // A 32-bit RGBA image (w x h, rows from the top) as the page's icon.
 void SetIcon(int id, const std::uint8_t* rgba, int w, int h);
+// The window's title: the page's for the main window, the caption bar's
+// for a dialog.
+void SetTitle(int id, const char* utf8Title);
 void ShowWindow(int id);
 // 1 when the page is hidden (another tab, a locked screen).
 bool PageHidden();
