@@ -100,8 +100,11 @@ printf 'init\n%s# xy\n' "$long" | "$sim" >/dev/null 2>"$err"; rc=$?
 [ $rc -eq 2 ] && [ "$(cat "$err")" = "drovane-sim: line 2: longer than 4096 bytes" ] ||
   { echo "FAIL: a line of 4097 bytes: exit $rc, '$(cat "$err")'"; fail=1; }
 # (With a cap on the memory, as a small machine has; not under the
-# sanitizers, whose shadow memory takes more address space than that.)
-(grep -qa __asan_init "$sim" || ulimit -v 1000000; "$sim" /dev/zero >/dev/null 2>"$err"); rc=$?
+# sanitizers, whose shadow memory takes more address space than that, nor
+# for the WebAssembly build, a script that Node runs, whose module reserves
+# its address space up front.)
+(grep -qa __asan_init "$sim" || [ "$(head -c 2 "$sim")" = "#!" ] || ulimit -v 1000000
+ "$sim" /dev/zero >/dev/null 2>"$err"); rc=$?
 [ $rc -eq 2 ] && [ "$(cat "$err")" = "drovane-sim: line 1: longer than 4096 bytes" ] ||
   { echo "FAIL: /dev/zero: exit $rc, '$(cat "$err")'"; fail=1; }
 # A last line without its line end was cut off (a recording cut short):
