@@ -8,6 +8,7 @@
 #include "platform/win/backend.h"
 #include "platform/win/sdl/display.h"
 #include "platform/win/sdl/native_window.h"
+#include "platform/win/sdl/wayland_extras.h"
 #include "platform/win/sdl/x11_hints.h"
 
 namespace winlayer::backend {
@@ -36,7 +37,10 @@ NativeWindow* CreateWindow(const std::string& utf8Title, int lw, int lh, NativeW
   }
   window->sdl = sdl;
   window->id = SDL_GetWindowID(sdl);
-  if (ownerSdl) {
+  window->owner = ownerSdl;
+  // An X11 window is marked before it is mapped; a Wayland one has no
+  // toplevel to mark until it is shown.
+  if (ownerSdl && !OnWayland()) {
     SDL_SetWindowModalFor(sdl, ownerSdl);
     X11MarkModalDialog(sdl, ownerSdl);
   }
@@ -47,7 +51,7 @@ void DestroyWindow(NativeWindow* window) {
   if (!window) return;
   window->presenter.Close();
   display::ForgetWindow(window->sdl);
-  if (window->sdl) SDL_DestroyWindow(window->sdl);
+  DestroyWaylandAwareWindow(window->sdl);
   delete window;
 }
 
@@ -71,13 +75,18 @@ void SetIcon(NativeWindow* window, HICON icon) {
   SDL_FreeSurface(s);
 }
 
-void ShowWindow(NativeWindow* window) { SDL_ShowWindow(window->sdl); }
+void ShowWindow(NativeWindow* window) {
+  SDL_ShowWindow(window->sdl);
+  if (window->owner && OnWayland()) WaylandMarkModalDialog(window->sdl, window->owner);
+}
 
 void Raise(NativeWindow* window) { SDL_RaiseWindow(window->sdl); }
 
 bool IsMinimised(const NativeWindow* window) {
   return (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_MINIMIZED) != 0;
 }
+
+bool ReportsMinimising() { return !OnWayland(); }
 
 bool IsViewable(const NativeWindow* window) {
   const Uint32 flags = SDL_GetWindowFlags(window->sdl);
