@@ -155,6 +155,9 @@ void Loop::WindowChanged(CWnd* w, const backend::Event& e) {
       g_queue.Invalidate(w);
       break;
     case Change::FocusLost:
+      // The keyboard may leave and come straight back (a Wayland compositor
+      // does that when the seat's keyboard changes): nothing went.
+      if (backend::HasKeyboardFocus(s.native)) break;
       // A window that takes input tells its handler when the keyboard went
       // to no window of the program.
       if (s.enabled && std::none_of(g_windows.begin(), g_windows.end(), [](CWnd* other) {

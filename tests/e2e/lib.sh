@@ -281,7 +281,7 @@ WESTON_PID=
 WESTON_WID=
 WAYLAND_SOCKET_NAME=
 
-# Starts weston (1024 x 768 output) on the private X server, with its own
+# Starts weston (1024 x 768 output; ARGs passed on) on the private X server, with its own
 # runtime directory; waits for its socket and its output window.
 start_weston() {
   command -v weston >/dev/null || fail "weston is not installed (./check installs it)"
@@ -289,7 +289,7 @@ start_weston() {
   mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
   WAYLAND_SOCKET_NAME=drovane-e2e-$$
   weston --backend=x11-backend.so --socket="$WAYLAND_SOCKET_NAME" --width=1024 --height=768 \
-    --idle-time=0 >"$WORK/weston.log" 2>&1 &
+    --idle-time=0 "$@" >"$WORK/weston.log" 2>&1 &
   WESTON_PID=$!
   wait_for 10 weston_ready && return 0
   cat "$WORK/weston.log" >&2

@@ -58,8 +58,8 @@ void WaylandMarkModalDialog(SDL_Window* dialog, SDL_Window* owner) {
 #ifdef DROVANE_HAVE_LIBDECOR
   if (libdecor_frame* frame = LibdecorFrameOf(dialog))
     libdecor_frame_unset_capabilities(
-        frame, static_cast<libdecor_capabilities>(LIBDECOR_ACTION_MINIMIZE | LIBDECOR_ACTION_RESIZE |
-                                                  LIBDECOR_ACTION_FULLSCREEN));
+        frame, static_cast<libdecor_capabilities>(
+                   LIBDECOR_ACTION_MINIMIZE | LIBDECOR_ACTION_RESIZE | LIBDECOR_ACTION_FULLSCREEN));
 #endif
 }
 
