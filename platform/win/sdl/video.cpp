@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -13,8 +14,16 @@
 #include "platform/win/sdl/gamepad.h"
 #include "platform/win/sdl/presenter.h"
 #include "platform/win/sdl/x11_hints.h"
+#include "platform/win/window_state.h"
 
 namespace winlayer {
+
+namespace {
+bool WaylandDisplayNamed() {
+  const char* name = std::getenv("WAYLAND_DISPLAY");
+  return name && *name;
+}
+}  // namespace
 
 bool StartVideo(std::string& error) {
   const char* asked = std::getenv("SDL_VIDEODRIVER");
@@ -37,6 +46,11 @@ bool StartVideo(std::string& error) {
   // Closing a window is a system command of that window, not the end of SDL.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // SDL tries X11 first whenever DISPLAY is set, so on a Wayland desktop
+  // the game would run through its X server, enlarged by the compositor on
+  // HiDPI outputs as it likes.  The compositor's own protocol first, X11
+  // when it cannot start; SDL_VIDEODRIVER still chooses for the user.
+  if (!named && WaylandDisplayNamed()) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland,x11");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
     if (error.empty()) error = "SDL could not start its video";
@@ -54,6 +68,8 @@ bool StartVideo(std::string& error) {
     SDL_Quit();
     return false;
   }
+  if (Tracing())
+    std::fprintf(stderr, "drovane-trace video %s %lld\n", driver ? driver : "none", WallMicros());
   PrepareRendererHints(driver);
   SDL_StopTextInput();
   return true;
