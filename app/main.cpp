@@ -10,7 +10,7 @@
 #include "app/options.h"
 #include "app/session.h"
 #include "platform/win/app.h"
-#include "platform/win/display.h"
+#include "platform/win/scale_policy.h"
 #include "res/dialogs.h"
 #include "res/embedded.h"
 

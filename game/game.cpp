@@ -7,9 +7,9 @@
 
 namespace {
 
-constexpr const char* kBrilliant = "绝妙！";
-constexpr const char* kGuidedReleased = "制导弹放下";
-constexpr const char* kFastReleased = "高速弹放下";
+constexpr const char* kBrilliant = "\xBE\xF8\xC3\xEE\xA3\xA1" /* 绝妙！ */;
+constexpr const char* kGuidedReleased = "\xD6\xC6\xB5\xBC\xB5\xAF\xB7\xC5\xCF\xC2" /* 制导弹放下 */;
+constexpr const char* kFastReleased = "\xB8\xDF\xCB\xD9\xB5\xAF\xB7\xC5\xCF\xC2" /* 高速弹放下 */;
 
 }  // namespace
 

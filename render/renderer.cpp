@@ -86,7 +86,7 @@ void CFrameFonts::Create() {
   const auto make = [](CFont& font, int height, int weight) {
     font.CreateFont(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                    DEFAULT_PITCH | FF_DONTCARE, "黑体");
+                    DEFAULT_PITCH | FF_DONTCARE, "\xBA\xDA\xCC\xE5" /* 黑体 */);
   };
   make(large, 64, FW_BOLD);
   make(medium, 16, FW_NORMAL);
@@ -139,17 +139,21 @@ void DrawTexts(CDC& dc, CFont& large, CFont& medium, CFont& small, const RECT& c
       break;
 
     case STATE_RESULT: {
-      TextOutString(dc, 0, 0, "您的级别是");
+      TextOutString(dc, 0, 0, "\xC4\xFA\xB5\xC4\xBC\xB6\xB1\xF0\xCA\xC7" /* 您的级别是 */);
       dc.SelectObject(&medium);
       CString line;
-      line.Format("生存时间 %.3lf 秒", game.m_dLiveTime);
+      line.Format("\xC9\xFA\xB4\xE6\xCA\xB1\xBC\xE4 %.3lf \xC3\xEB" /* 生存时间 %.3lf 秒 */,
+                  game.m_dLiveTime);
       dc.TextOut(95, 140, line);
-      line.Format("活动时间 %.3lf 秒", game.m_dActiveTime);
+      line.Format("\xBB\xEE\xB6\xAF\xCA\xB1\xBC\xE4 %.3lf \xC3\xEB" /* 活动时间 %.3lf 秒 */,
+                  game.m_dActiveTime);
       dc.TextOut(95, 170, line);
-      line.Format("导弹数量 %d 枚", game.m_nMissileCount);
+      line.Format("\xB5\xBC\xB5\xAF\xCA\xFD\xC1\xBF %d \xC3\xB6" /* 导弹数量 %d 枚 */,
+                  game.m_nMissileCount);
       dc.TextOut(95, 200, line);
       if (game.m_nDodgeCount > 0) {
-        line.Format("绝妙躲避 %d次", game.m_nDodgeCount);
+        line.Format("\xBE\xF8\xC3\xEE\xB6\xE3\xB1\xDC %d\xB4\xCE" /* 绝妙躲避 %d次 */,
+                    game.m_nDodgeCount);
         dc.TextOut(95, 230, line);
       }
       const int rank = EvaluateRank(game.m_nDodgeCount, game.m_dLiveTime);
@@ -164,10 +168,12 @@ void DrawTexts(CDC& dc, CFont& large, CFont& medium, CFont& small, const RECT& c
     case STATE_TITLE:
       dc.SelectObject(&medium);
       dc.SetTextAlign(TA_CENTER | TA_TOP);
-      TextOutString(dc, center, 210, "按Enter键开始");
+      TextOutString(dc, center, 210,
+                    "\xB0\xB4"
+                    "Enter\xBC\xFC\xBF\xAA\xCA\xBC" /* 按Enter键开始 */);
       dc.SelectObject(&large);
-      TextOutString(dc, center, 20, "飞行员");
-      TextOutString(dc, center, 100, "等级考试");
+      TextOutString(dc, center, 20, "\xB7\xC9\xD0\xD0\xD4\xB1" /* 飞行员 */);
+      TextOutString(dc, center, 100, "\xB5\xC8\xBC\xB6\xBF\xBC\xCA\xD4" /* 等级考试 */);
       break;
 
     default:  // paused and exploding: no text

@@ -1,6 +1,6 @@
 // The program's resource set: the embedded sprite sheets and icon, the string
-// table and the version data.  Narrow literals are stored in code page 936 by
-// the build.
+// table and the version data.  Its texts are code page 936, spelled as escaped
+// bytes with the text in a comment.
 #include "platform/gdi/resources.h"
 
 #include "res/embedded.h"
@@ -24,7 +24,7 @@ const RESOURCE_BLOB kBlobs[] = {
 };
 
 const RESOURCE_STRING kStrings[] = {
-    {IDS_ABOUTBOX, "关于 Drovane(&A)..."},
+    {IDS_ABOUTBOX, "\xB9\xD8\xD3\xDA Drovane(&A)..." /* 关于 Drovane(&A)... */},
 };
 
 #define DROVANE_TEXT(x) DROVANE_TEXT_(x)
@@ -43,9 +43,10 @@ const VERSION_RES kVersion = {
     DROVANE_VERSION_COMMAS,
     "Drovane",
     "Drovane",
-    "Drovane 躲避导弹游戏",
-    "Drovane 开发组",
-    "版权所有 (C) Drovane 开发组",
+    "Drovane \xB6\xE3\xB1\xDC\xB5\xBC\xB5\xAF\xD3\xCE\xCF\xB7" /* Drovane 躲避导弹游戏 */,
+    "Drovane \xBF\xAA\xB7\xA2\xD7\xE9" /* Drovane 开发组 */,
+    "\xB0\xE6\xC8\xA8\xCB\xF9\xD3\xD0 (C) Drovane "
+    "\xBF\xAA\xB7\xA2\xD7\xE9" /* 版权所有 (C) Drovane 开发组 */,
     "drovane",
 };
 

@@ -20,19 +20,21 @@ BUILD_PACKAGES=(g++ cmake make pkg-config libfreetype-dev libfontconfig-dev libs
 # What the tests and benchmarks use on top (xwd is in x11-apps, xwininfo in
 # x11-utils; the font tests use DejaVu Sans as a face without Chinese glyphs;
 # the packaging tests lint the desktop entry, the metainfo and the manual
-# pages; ./check's format step runs clang-format; the Wayland tests run weston
-# and sway's headless backend, with grim for captures and wtype for keys):
+# pages; ./check's format step runs clang-format, its text check Python, and
+# its clang preset Clang 14; the Wayland tests run weston and sway's headless
+# backend, with grim for captures and wtype for keys):
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils fonts-dejavu-core
                desktop-file-utils appstream groff-base man-db
                openbox locales clang-format x11-xserver-utils weston libegl-mesa0 libgl1-mesa-dri
-               sway grim wtype)
+               python3 clang-14 sway grim wtype)
 
 # Without dpkg and apt-get: the same needs as pkg-config modules and commands.
 BUILD_LIBRARIES=(freetype2 fontconfig sdl2 x11 libpng)
 BUILD_COMMANDS=(c++ cmake make pkg-config)
 TEST_LIBRARIES=(gtest benchmark)
 TEST_COMMANDS=(Xvfb xdotool xwd xwininfo xprop xmessage desktop-file-validate appstreamcli groff man
-               openbox localedef xrdb weston sway swaymsg grim wtype setpriv clang-format)
+               openbox localedef xrdb weston sway swaymsg grim wtype setpriv clang-format python3
+               clang++-14)
 
 # What ./package needs on top of BUILD (dpkg-shlibdeps computes the package's
 # Depends), and the package linter that tools/package-check.sh runs.

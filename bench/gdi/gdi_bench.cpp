@@ -18,7 +18,7 @@ struct Canvas {
 BOOL MakeFont(CFont& font, int height, int weight) {
   return font.CreateFont(height, 0, 0, 0, weight, FALSE, FALSE, 0, DEFAULT_CHARSET,
                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                         DEFAULT_PITCH | FF_DONTCARE, "黑体");
+                         DEFAULT_PITCH | FF_DONTCARE, "\xBA\xDA\xCC\xE5" /* 黑体 */);
 }
 
 // Clearing the game's back buffer.
@@ -57,7 +57,7 @@ void BM_TextOutResultLine(benchmark::State& state) {
   back.dc.SelectObject(&medium);
   back.dc.SetBkMode(TRANSPARENT);
   back.dc.SetTextColor(RGB(255, 255, 255));
-  const CString text("生存时间 123.456 秒");
+  const CString text("\xC9\xFA\xB4\xE6\xCA\xB1\xBC\xE4 123.456 \xC3\xEB" /* 生存时间 123.456 秒 */);
   for (auto _ : state) {
     back.dc.TextOut(95, 140, text);
     benchmark::ClobberMemory();

@@ -43,8 +43,8 @@ struct Scene {
     game.m_ship.x = 156.0;
     game.m_ship.y = 132.0;
     game.m_ship.vx = 1.5;
-    game.m_strLeftMsg = "绝妙！";
-    game.m_strRightMsg = "高速弹放下";
+    game.m_strLeftMsg = "\xBE\xF8\xC3\xEE\xA3\xA1" /* 绝妙！ */;
+    game.m_strRightMsg = "\xB8\xDF\xCB\xD9\xB5\xAF\xB7\xC5\xCF\xC2" /* 高速弹放下 */;
     game.m_dLiveTime = 123.456;
     game.m_dActiveTime = 98.765;
     game.m_nMissileCount = 1234;

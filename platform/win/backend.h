@@ -10,9 +10,9 @@
 #include <string>
 
 #include "platform/gdi/windef.h"
-#include "platform/win/display.h"
 #include "platform/win/icon.h"
 #include "platform/win/message_queue.h"
+#include "platform/win/scale_policy.h"
 
 namespace winlayer::backend {
 

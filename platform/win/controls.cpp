@@ -20,7 +20,7 @@ CFont* DialogFont() {
     g_dialogFont = std::make_unique<CFont>();
     g_dialogFont->CreateFont(12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                             DEFAULT_PITCH | FF_DONTCARE, "宋体");
+                             DEFAULT_PITCH | FF_DONTCARE, "\xCB\xCE\xCC\xE5" /* 宋体 */);
   }
   return g_dialogFont.get();
 }

@@ -105,10 +105,10 @@ TEST_F(GameDlgTest, TheSystemMenuEndsWithASeparatorAndTheAboutItem) {
     UINT_PTR id;
     std::string text;
   } const expected[] = {
-      {MF_STRING, SC_MOVE, "移动(&M)"},
-      {MF_STRING, SC_CLOSE, "关闭(&C)\tAlt+F4"},
+      {MF_STRING, SC_MOVE, "\xD2\xC6\xB6\xAF(&M)" /* 移动(&M) */},
+      {MF_STRING, SC_CLOSE, "\xB9\xD8\xB1\xD5(&C)\tAlt+F4" /* 关闭(&C)\tAlt+F4 */},
       {MF_SEPARATOR, 0, ""},
-      {MF_STRING, IDM_ABOUTBOX, "关于 Drovane(&A)..."},
+      {MF_STRING, IDM_ABOUTBOX, "\xB9\xD8\xD3\xDA Drovane(&A)..." /* 关于 Drovane(&A)... */},
   };
   ASSERT_EQ(items.size(), std::size(expected));
   for (std::size_t i = 0; i < items.size(); ++i) {

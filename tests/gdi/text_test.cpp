@@ -24,22 +24,22 @@ std::string Bytes(const std::string& s) {
 // ---------------------------------------------------------------- CString
 
 TEST(CodePage, LiteralsAreStoredAsGbk) {
-  EXPECT_EQ(Bytes("绝妙！"), "BE F8 C3 EE A3 A1 ");
-  EXPECT_EQ(CString("绝妙！").GetLength(), 6);
+  EXPECT_EQ(Bytes("\xBE\xF8\xC3\xEE\xA3\xA1" /* 绝妙！ */), "BE F8 C3 EE A3 A1 ");
+  EXPECT_EQ(CString("\xBE\xF8\xC3\xEE\xA3\xA1" /* 绝妙！ */).GetLength(), 6);
 }
 
 TEST(CodePage, ConvertsBothWays) {
   const std::pair<const char*, const char8_t*> texts[] = {
-      {"绝妙！", u8"绝妙！"},
-      {"关于 Drovane(&A)...", u8"关于 Drovane(&A)..."},
-      {"五星上将", u8"五星上将"},
+      {"\xBE\xF8\xC3\xEE\xA3\xA1" /* 绝妙！ */, u8"绝妙！"},
+      {"\xB9\xD8\xD3\xDA Drovane(&A)..." /* 关于 Drovane(&A)... */, u8"关于 Drovane(&A)..."},
+      {"\xCE\xE5\xD0\xC7\xC9\xCF\xBD\xAB" /* 五星上将 */, u8"五星上将"},
       {"", u8""}};
   for (const auto& [gbk, utf8] : texts) {
     const std::string u(reinterpret_cast<const char*>(utf8));
     EXPECT_EQ(GbkToUtf8(gbk), u);
     EXPECT_EQ(Utf8ToGbk(utf8), gbk);
   }
-  EXPECT_EQ(GbkToUtf32("A绝"), std::u32string(U"A绝"));
+  EXPECT_EQ(GbkToUtf32("A\xBE\xF8" /* A绝 */), std::u32string(U"A绝"));
 }
 
 // Bytes that are not code page 936 become U+FFFD, one per offending byte,
@@ -67,11 +67,25 @@ TEST(CString, FormatsAsC) {
     std::function<void(CString&)> format;
     const char* want;
   } cases[] = {
-      {[](CString& s) { s.Format("生存时间 %.3lf 秒", 12.3456); }, "生存时间 12.346 秒"},
-      {[&](CString& s) { s.Format("活动时间 %.3lf 秒", almost120); }, "活动时间 120.000 秒"},
+      {[](CString& s) {
+         s.Format("\xC9\xFA\xB4\xE6\xCA\xB1\xBC\xE4 %.3lf \xC3\xEB" /* 生存时间 %.3lf 秒 */,
+                  12.3456);
+       },
+       "\xC9\xFA\xB4\xE6\xCA\xB1\xBC\xE4 12.346 \xC3\xEB" /* 生存时间 12.346 秒 */},
+      {[&](CString& s) {
+         s.Format("\xBB\xEE\xB6\xAF\xCA\xB1\xBC\xE4 %.3lf \xC3\xEB" /* 活动时间 %.3lf 秒 */,
+                  almost120);
+       },
+       "\xBB\xEE\xB6\xAF\xCA\xB1\xBC\xE4 120.000 \xC3\xEB" /* 活动时间 120.000 秒 */},
       {[](CString& s) { s.Format("%.3lf", 0.0); }, "0.000"},
-      {[](CString& s) { s.Format("导弹数量 %d 枚", 60); }, "导弹数量 60 枚"},
-      {[](CString& s) { s.Format("绝妙躲避 %d次", -7); }, "绝妙躲避 -7次"},
+      {[](CString& s) {
+         s.Format("\xB5\xBC\xB5\xAF\xCA\xFD\xC1\xBF %d \xC3\xB6" /* 导弹数量 %d 枚 */, 60);
+       },
+       "\xB5\xBC\xB5\xAF\xCA\xFD\xC1\xBF 60 \xC3\xB6" /* 导弹数量 60 枚 */},
+      {[](CString& s) {
+         s.Format("\xBE\xF8\xC3\xEE\xB6\xE3\xB1\xDC %d\xB4\xCE" /* 绝妙躲避 %d次 */, -7);
+       },
+       "\xBE\xF8\xC3\xEE\xB6\xE3\xB1\xDC -7\xB4\xCE" /* 绝妙躲避 -7次 */},
   };
   for (auto& c : cases) {
     CString s("old");
@@ -127,7 +141,7 @@ struct Canvas {
 bool GameFont(CFont& font, int height, int weight) {
   return font.CreateFont(height, 0, 0, 0, weight, FALSE, FALSE, 0, DEFAULT_CHARSET,
                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                         DEFAULT_PITCH | FF_DONTCARE, "黑体");
+                         DEFAULT_PITCH | FF_DONTCARE, "\xBA\xDA\xCC\xE5" /* 黑体 */);
 }
 
 class Text : public ::testing::Test {
@@ -155,7 +169,7 @@ class Anchor : public Text, public ::testing::WithParamInterface<AnchorCase> {};
 // draw stays inside it, within two columns of the anchored edge.
 TEST_P(Anchor, PlacesTheAdvance) {
   const AnchorCase c = GetParam();
-  const CString text("高速弹放下");
+  const CString text("\xB8\xDF\xCB\xD9\xB5\xAF\xB7\xC5\xCF\xC2" /* 高速弹放下 */);
   Canvas ink(c.surfaceWidth, 30), box(c.surfaceWidth, 30);
   for (CDC* dc : {&ink.dc, &box.dc}) {
     dc->SelectObject(&small);
@@ -228,11 +242,13 @@ TEST_P(Cell, GlyphsStayWithinTheCell) {
   EXPECT_GE(r.bottom - r.top + 1, c.height * 6 / 10);
 }
 
-INSTANTIATE_TEST_SUITE_P(GameFonts, Cell,
-                         ::testing::Values(CellCase{16, FW_NORMAL, "生存时间"},
-                                           CellCase{12, FW_NORMAL, "您的级别是"},
-                                           CellCase{64, FW_BOLD, "等级考试"},
-                                           CellCase{16, FW_NORMAL, "Enter 123.456"}));
+INSTANTIATE_TEST_SUITE_P(
+    GameFonts, Cell,
+    ::testing::Values(CellCase{16, FW_NORMAL, "\xC9\xFA\xB4\xE6\xCA\xB1\xBC\xE4" /* 生存时间 */},
+                      CellCase{12, FW_NORMAL,
+                               "\xC4\xFA\xB5\xC4\xBC\xB6\xB1\xF0\xCA\xC7" /* 您的级别是 */},
+                      CellCase{64, FW_BOLD, "\xB5\xC8\xBC\xB6\xBF\xBC\xCA\xD4" /* 等级考试 */},
+                      CellCase{16, FW_NORMAL, "Enter 123.456"}));
 
 // TRANSPARENT changes only the glyphs' pixels, blending the text colour over
 // what was there (anti-aliased: some pixels lie between the two colours).
@@ -243,7 +259,7 @@ TEST_F(Text, TransparentBlendsOpaqueFillsTheCell) {
   c.dc.SelectObject(&large);
   c.dc.SetBkMode(TRANSPARENT);
   c.dc.SetTextColor(RGB(240, 200, 0));
-  ASSERT_TRUE(c.dc.TextOut(5, 5, CString("飞行员")));
+  ASSERT_TRUE(c.dc.TextOut(5, 5, CString("\xB7\xC9\xD0\xD0\xD4\xB1" /* 飞行员 */)));
   int full = 0, partial = 0;
   for (int y = 0; y < c.h; ++y)
     for (int x = 0; x < c.w; ++x) {
@@ -267,8 +283,8 @@ TEST_F(Text, TransparentBlendsOpaqueFillsTheCell) {
   o.dc.SelectObject(&medium);
   o.dc.SetBkColor(RGB(0, 0, 0));
   o.dc.SetTextColor(kWhite);
-  ASSERT_TRUE(o.dc.TextOut(5, 5, CString("飞行员")));
-  const SIZE e = o.dc.GetTextExtent(CString("飞行员"));
+  ASSERT_TRUE(o.dc.TextOut(5, 5, CString("\xB7\xC9\xD0\xD0\xD4\xB1" /* 飞行员 */)));
+  const SIZE e = o.dc.GetTextExtent(CString("\xB7\xC9\xD0\xD0\xD4\xB1" /* 飞行员 */));
   for (int y = 0; y < o.h; ++y)
     for (int x = 0; x < o.w; ++x) {
       const bool inCell = x >= 5 && x < 5 + e.cx && y >= 5 && y < 5 + e.cy;
@@ -297,7 +313,8 @@ int InkPixels(CFont& font, const char* text) {
 TEST_F(Text, BoldIsThicker) {
   CFont regular;
   ASSERT_TRUE(GameFont(regular, 64, FW_NORMAL));
-  EXPECT_GT(InkPixels(large, "飞行员"), InkPixels(regular, "飞行员") * 11 / 10);
+  EXPECT_GT(InkPixels(large, "\xB7\xC9\xD0\xD0\xD4\xB1" /* 飞行员 */),
+            InkPixels(regular, "\xB7\xC9\xD0\xD0\xD4\xB1" /* 飞行员 */) * 11 / 10);
 }
 
 // Text partly off the surface draws its inside part; text with no usable
@@ -307,7 +324,7 @@ TEST_F(Text, ClipsAndNeedsAFont) {
   c.dc.SelectObject(&large);
   c.dc.SetBkMode(TRANSPARENT);
   c.dc.SetTextColor(kWhite);
-  EXPECT_TRUE(c.dc.TextOut(-30, -20, CString("五星上将")));
+  EXPECT_TRUE(c.dc.TextOut(-30, -20, CString("\xCE\xE5\xD0\xC7\xC9\xCF\xBD\xAB" /* 五星上将 */)));
   EXPECT_LE(c.Touched().left, c.Touched().right);
 
   Canvas none(20, 10);
@@ -370,8 +387,9 @@ TEST(MissingFonts, NoFontDrawsNothing) {
         Canvas c(50, 20);
         c.dc.SelectObject(&a);
         c.dc.SetBkMode(OPAQUE);
-        return !created && !c.dc.TextOut(0, 0, CString("飞行员")) && c.Touched().left == 50 &&
-               c.dc.GetTextExtent(CString("飞行员")).cx == 0;
+        return !created && !c.dc.TextOut(0, 0, CString("\xB7\xC9\xD0\xD0\xD4\xB1" /* 飞行员 */)) &&
+               c.Touched().left == 50 &&
+               c.dc.GetTextExtent(CString("\xB7\xC9\xD0\xD0\xD4\xB1" /* 飞行员 */)).cx == 0;
       },
       "no font found");
 }
@@ -459,15 +477,18 @@ TEST(Unsupported, FontAndTextArguments) {
   const std::vector<std::function<BOOL()>> calls = {
       [] {
         CFont f;
-        return f.CreateFont(-16, 0, 0, 0, 400, 0, 0, 0, 1, 0, 0, 0, 0, "黑体");
+        return f.CreateFont(-16, 0, 0, 0, 400, 0, 0, 0, 1, 0, 0, 0, 0,
+                            "\xBA\xDA\xCC\xE5" /* 黑体 */);
       },
       [] {
         CFont f;
-        return f.CreateFont(16, 8, 0, 0, 400, 0, 0, 0, 1, 0, 0, 0, 0, "黑体");
+        return f.CreateFont(16, 8, 0, 0, 400, 0, 0, 0, 1, 0, 0, 0, 0,
+                            "\xBA\xDA\xCC\xE5" /* 黑体 */);
       },
       [] {
         CFont f;
-        return f.CreateFont(16, 0, 0, 0, 400, 1, 0, 0, 1, 0, 0, 0, 0, "黑体");
+        return f.CreateFont(16, 0, 0, 0, 400, 1, 0, 0, 1, 0, 0, 0, 0,
+                            "\xBA\xDA\xCC\xE5" /* 黑体 */);
       },
       [] {
         CDC dc;

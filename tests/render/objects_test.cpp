@@ -167,8 +167,8 @@ TEST_F(RenderTest, ExplosionFrameFollowsTheStateAndShowsNothingElse) {
   game.m_ship.y = 20.3;
   game.m_missiles[0].x = 27.0, game.m_missiles[0].y = 26.0;
   game.m_missiles[1].x = 5.0, game.m_missiles[1].y = 30.0;
-  game.m_strLeftMsg = "绝妙！";
-  game.m_strRightMsg = "高速弹放下";
+  game.m_strLeftMsg = "\xBE\xF8\xC3\xEE\xA3\xA1" /* 绝妙！ */;
+  game.m_strRightMsg = "\xB8\xDF\xCB\xD9\xB5\xAF\xB7\xC5\xCF\xC2" /* 高速弹放下 */;
   game.m_stars[0].x = 44.0, game.m_stars[0].y = 30.0, game.m_stars[0].color = RGB(3, 3, 3);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.state);
@@ -234,8 +234,8 @@ TEST_F(RenderTest, PausedEqualsRunningWithoutTexts) {
   game.m_ship.x = 150.0;
   game.m_ship.y = 2.0;
   game.m_ship.vx = 2.0;
-  game.m_strLeftMsg = "绝妙！";
-  game.m_strRightMsg = "制导弹放下";
+  game.m_strLeftMsg = "\xBE\xF8\xC3\xEE\xA3\xA1" /* 绝妙！ */;
+  game.m_strRightMsg = "\xD6\xC6\xB5\xBC\xB5\xAF\xB7\xC5\xCF\xC2" /* 制导弹放下 */;
   game.m_nState = STATE_PAUSED;
   const Picture paused = Render(327, 277);
   game.m_nState = STATE_RUNNING;

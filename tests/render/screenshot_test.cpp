@@ -55,7 +55,7 @@ TEST_F(ScreenshotTest, WritesTheFrameOfARepaintAsRgbPng) {
   game.m_stars[0].x = 5.5, game.m_stars[0].y = 240.5, game.m_stars[0].color = RGB(10, 20, 30);
   game.m_missiles[0].x = 40.0, game.m_missiles[0].y = 40.0, game.m_missiles[0].kind = 1;
   game.m_ship.x = 100.0, game.m_ship.y = 100.0;
-  game.m_strRightMsg = "制导弹放下";
+  game.m_strRightMsg = "\xD6\xC6\xB5\xBC\xB5\xAF\xB7\xC5\xCF\xC2" /* 制导弹放下 */;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.state);
     game.m_nState = c.state;

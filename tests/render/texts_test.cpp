@@ -64,7 +64,7 @@ TEST_F(TextTest, FrameFontsHaveTheirCellHeightsAndTheLargeOneIsBold) {
     Canvas canvas(1, 1);
     canvas.dc.SelectObject(c.font);
     // The layer fits the face's cell within the request, whole pixels only.
-    const int cell = canvas.dc.GetTextExtent(CString("飞行员")).cy;
+    const int cell = canvas.dc.GetTextExtent(CString("\xB7\xC9\xD0\xD0\xD4\xB1" /* 飞行员 */)).cy;
     EXPECT_LE(cell, c.height);
     EXPECT_GE(cell, c.height - 1);
     canvas.dc.SelectObject(static_cast<CFont*>(nullptr));
@@ -72,10 +72,10 @@ TEST_F(TextTest, FrameFontsHaveTheirCellHeightsAndTheLargeOneIsBold) {
   // Bold: more ink than the same face at weight 400.
   CFont normal;
   normal.CreateFont(64, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0,
-                    "黑体");
+                    "\xBA\xDA\xCC\xE5" /* 黑体 */);
   const auto ink = [](CFont& font) {
     Canvas c(200, 64);
-    Text(c, font, TA_LEFT, 0, 0, "飞行员");
+    Text(c, font, TA_LEFT, 0, 0, "\xB7\xC9\xD0\xD0\xD4\xB1" /* 飞行员 */);
     long sum = 0;
     for (COLORREF p : c.Read().pixels) sum += GetRValue(p);
     return sum;
@@ -84,16 +84,18 @@ TEST_F(TextTest, FrameFontsHaveTheirCellHeightsAndTheLargeOneIsBold) {
 }
 
 TEST_F(TextTest, StatusTextsSitLeftAndFlushRightWhateverTheBufferLastHeld) {
-  game.m_strLeftMsg = "绝妙！";
-  game.m_strRightMsg = "高速弹放下";
+  game.m_strLeftMsg = "\xBE\xF8\xC3\xEE\xA3\xA1" /* 绝妙！ */;
+  game.m_strRightMsg = "\xB8\xDF\xCB\xD9\xB5\xAF\xB7\xC5\xCF\xC2" /* 高速弹放下 */;
   game.m_stars[0].x = 2.0, game.m_stars[0].y = 6.0, game.m_stars[0].color = RGB(0, 0, 90);
   game.m_stars[1].x = 320.0, game.m_stars[1].y = 5.0, game.m_stars[1].color = RGB(0, 0, 90);
 
   Canvas expected(327, 277);
   expected.dc.SetPixel(2, 6, RGB(0, 0, 90));
   expected.dc.SetPixel(320, 5, RGB(0, 0, 90));
-  Text(expected, fonts.small, TA_LEFT, 0, 0, "绝妙！");
-  Text(expected, fonts.small, TA_LEFT, 327 - Advance(fonts.small, "高速弹放下"), 0, "高速弹放下");
+  Text(expected, fonts.small, TA_LEFT, 0, 0, "\xBE\xF8\xC3\xEE\xA3\xA1" /* 绝妙！ */);
+  Text(expected, fonts.small, TA_LEFT,
+       327 - Advance(fonts.small, "\xB8\xDF\xCB\xD9\xB5\xAF\xB7\xC5\xCF\xC2" /* 高速弹放下 */), 0,
+       "\xB8\xDF\xCB\xD9\xB5\xAF\xB7\xC5\xCF\xC2" /* 高速弹放下 */);
 
   // Text settings left behind by someone else are set again.
   Canvas buffer(327, 277);
@@ -127,16 +129,27 @@ TEST_F(TextTest, ResultsScreenShowsItsLinesTheRankAndTheBar) {
   // clang-format off
   const Case cases[] = {
       {0, 5.0, 0.0, 60,
-       {"生存时间 5.000 秒", "活动时间 0.000 秒", "导弹数量 60 枚", nullptr}, "三等兵", 4},
+       {"\xC9\xFA\xB4\xE6\xCA\xB1\xBC\xE4 5.000 \xC3\xEB" /* 生存时间 5.000 秒 */,
+        "\xBB\xEE\xB6\xAF\xCA\xB1\xBC\xE4 0.000 \xC3\xEB" /* 活动时间 0.000 秒 */,
+        "\xB5\xBC\xB5\xAF\xCA\xFD\xC1\xBF 60 \xC3\xB6" /* 导弹数量 60 枚 */, nullptr},
+       "\xC8\xFD\xB5\xC8\xB1\xF8" /* 三等兵 */, 4},
       {4, 12.3456, 7.25, 75,
-       {"生存时间 12.346 秒", "活动时间 7.250 秒", "导弹数量 75 枚", "绝妙躲避 4次"}, "下士",
-       19},
+       {"\xC9\xFA\xB4\xE6\xCA\xB1\xBC\xE4 12.346 \xC3\xEB" /* 生存时间 12.346 秒 */,
+        "\xBB\xEE\xB6\xAF\xCA\xB1\xBC\xE4 7.250 \xC3\xEB" /* 活动时间 7.250 秒 */,
+        "\xB5\xBC\xB5\xAF\xCA\xFD\xC1\xBF 75 \xC3\xB6" /* 导弹数量 75 枚 */,
+        "\xBE\xF8\xC3\xEE\xB6\xE3\xB1\xDC 4\xB4\xCE" /* 绝妙躲避 4次 */},
+       "\xCF\xC2\xCA\xBF" /* 下士 */, 19},
       {0, 73.0, 72.9999, 1234,
-       {"生存时间 73.000 秒", "活动时间 73.000 秒", "导弹数量 1234 枚", nullptr}, "二级准尉",
-       62},
+       {"\xC9\xFA\xB4\xE6\xCA\xB1\xBC\xE4 73.000 \xC3\xEB" /* 生存时间 73.000 秒 */,
+        "\xBB\xEE\xB6\xAF\xCA\xB1\xBC\xE4 73.000 \xC3\xEB" /* 活动时间 73.000 秒 */,
+        "\xB5\xBC\xB5\xAF\xCA\xFD\xC1\xBF 1234 \xC3\xB6" /* 导弹数量 1234 枚 */, nullptr},
+       "\xB6\xFE\xBC\xB6\xD7\xBC\xCE\xBE" /* 二级准尉 */, 62},
       {100, 160.0, 0.0005, 999,
-       {"生存时间 160.000 秒", "活动时间 0.001 秒", "导弹数量 999 枚", "绝妙躲避 100次"},
-       "五星上将", 120},
+       {"\xC9\xFA\xB4\xE6\xCA\xB1\xBC\xE4 160.000 \xC3\xEB" /* 生存时间 160.000 秒 */,
+        "\xBB\xEE\xB6\xAF\xCA\xB1\xBC\xE4 0.001 \xC3\xEB" /* 活动时间 0.001 秒 */,
+        "\xB5\xBC\xB5\xAF\xCA\xFD\xC1\xBF 999 \xC3\xB6" /* 导弹数量 999 枚 */,
+        "\xBE\xF8\xC3\xEE\xB6\xE3\xB1\xDC 100\xB4\xCE" /* 绝妙躲避 100次 */},
+       "\xCE\xE5\xD0\xC7\xC9\xCF\xBD\xAB" /* 五星上将 */, 120},
   };
   // clang-format on
   game.m_nState = STATE_RESULT;
@@ -148,7 +161,8 @@ TEST_F(TextTest, ResultsScreenShowsItsLinesTheRankAndTheBar) {
     game.m_nMissileCount = c.missiles;
 
     Canvas expected(327, 277);
-    Text(expected, fonts.small, TA_LEFT, 0, 0, "您的级别是");
+    Text(expected, fonts.small, TA_LEFT, 0, 0,
+         "\xC4\xFA\xB5\xC4\xBC\xB6\xB1\xF0\xCA\xC7" /* 您的级别是 */);
     for (int i = 0; i < 4; ++i)
       if (c.lines[i] != nullptr)
         Text(expected, fonts.medium, TA_LEFT, 95, 140 + 30 * i, c.lines[i]);
@@ -216,9 +230,11 @@ TEST_F(TextTest, TitleTextsLieInTheirRowsAroundTheCentre) {
     CFont* font;
     int top, height;
   };
-  const Case cases[] = {{"飞行员", &fonts.large, 20, 64},
-                        {"等级考试", &fonts.large, 100, 64},
-                        {"按Enter键开始", &fonts.medium, 210, 16}};
+  const Case cases[] = {{"\xB7\xC9\xD0\xD0\xD4\xB1" /* 飞行员 */, &fonts.large, 20, 64},
+                        {"\xB5\xC8\xBC\xB6\xBF\xBC\xCA\xD4" /* 等级考试 */, &fonts.large, 100, 64},
+                        {"\xB0\xB4"
+                         "Enter\xBC\xFC\xBF\xAA\xCA\xBC" /* 按Enter键开始 */,
+                         &fonts.medium, 210, 16}};
   game.m_nState = STATE_TITLE;
   const Picture p = Render(327, 277);
   int previousBottom = 0;
@@ -239,7 +255,7 @@ TEST_F(TextTest, FrameGivesTheBufferItsFontBackAndReleasesItsOwn) {
   for (int state : {STATE_TITLE, STATE_RUNNING, STATE_RESULT}) {
     SCOPED_TRACE(state);
     game.m_nState = state;
-    game.m_strLeftMsg = "绝妙！";
+    game.m_strLeftMsg = "\xBE\xF8\xC3\xEE\xA3\xA1" /* 绝妙！ */;
     Canvas buffer(327, 277);
     RenderFrame(buffer.dc, explode, game, RECT{0, 0, 327, 277});
     EXPECT_EQ(buffer.dc.SelectObject(&fonts.medium), nullptr);

@@ -287,7 +287,8 @@ TEST_F(ResourcesTest, IconHasTwoSixteenColourImagesWithClearMasks) {
 TEST_F(ResourcesTest, AboutStringInCodePage936) {
   CString text;
   ASSERT_TRUE(text.LoadString(IDS_ABOUTBOX));
-  EXPECT_STREQ(static_cast<const char*>(text), "\xB9\xD8\xD3\xDA Drovane(&A)...");
+  EXPECT_STREQ(static_cast<const char*>(text),
+               "\xB9\xD8\xD3\xDA Drovane(&A)..." /* 关于 Drovane(&A)... */);
 }
 
 TEST_F(ResourcesTest, DialogTemplates) {
@@ -303,7 +304,7 @@ TEST_F(ResourcesTest, DialogTemplates) {
       {IDD_MAIN_DIALOG, true, "Drovane", 218, 185,
        WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
        WS_EX_APPWINDOW, 0},
-      {IDD_ABOUTBOX, false, "\xB9\xD8\xD3\xDA Drovane", 235, 55,
+      {IDD_ABOUTBOX, false, "\xB9\xD8\xD3\xDA Drovane" /* 关于 Drovane */, 235, 55,
        WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 4},
   };
   for (const Case& c : cases) {
@@ -319,7 +320,7 @@ TEST_F(ResourcesTest, DialogTemplates) {
     EXPECT_EQ(t->style, c.style);
     EXPECT_EQ(t->exStyle, c.exStyle);
     EXPECT_EQ(t->pointSize, 9);
-    EXPECT_STREQ(t->faceName, "\xCB\xCE\xCC\xE5");  // 宋体
+    EXPECT_STREQ(t->faceName, "\xCB\xCE\xCC\xE5" /* 宋体 */);
     EXPECT_EQ(t->weight, FW_NORMAL);
     EXPECT_FALSE(t->italic);
     EXPECT_EQ(t->charset, DEFAULT_CHARSET);
@@ -339,10 +340,10 @@ TEST_F(ResourcesTest, DialogTemplates) {
   constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
   const Item items[] = {
       {DlgControlKind::StaticIcon, -1, nullptr, IDR_MAINFRAME, 11, 17, 20, 20, kChild | SS_ICON},
-      {DlgControlKind::StaticText, -1, "Drovane 1.0 \xB0\xE6", 0, 40, 10, 119, 8,
-       kChild | SS_LEFT | SS_NOPREFIX | WS_GROUP},
+      {DlgControlKind::StaticText, -1, "Drovane 1.0 \xB0\xE6" /* Drovane 1.0 版 */, 0, 40, 10, 119,
+       8, kChild | SS_LEFT | SS_NOPREFIX | WS_GROUP},
       {DlgControlKind::StaticText, -1, nullptr, 0, 40, 25, 119, 8, kChild | SS_LEFT | WS_GROUP},
-      {DlgControlKind::PushButton, IDOK, "\xC8\xB7\xB6\xA8", 0, 178, 7, 50, 14,
+      {DlgControlKind::PushButton, IDOK, "\xC8\xB7\xB6\xA8" /* 确定 */, 0, 178, 7, 50, 14,
        kChild | BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP},
   };
   const DLGTEMPLATE_RES* about = AfxFindDialog(IDD_ABOUTBOX);

@@ -86,7 +86,7 @@ rm -f "$work/apt-fails"
 
 # No dpkg/apt-get, pkg-config finds everything: on without a word.
 other=$work/other
-stubs "$other" pkg-config c++ cmake make Xvfb xdotool xwd xwininfo xprop xmessage desktop-file-validate appstreamcli groff man openbox localedef xrdb weston clang-format
+stubs "$other" pkg-config $(bash -c ". '$deps'; echo \${BUILD_COMMANDS[*]} \${TEST_COMMANDS[*]}")
 bash -c ". '$deps'; echo \${BUILD_LIBRARIES[*]} \${TEST_LIBRARIES[*]}" > "$work/modules"
 check "elsewhere, all found: exit" "$(run "$other" BUILD TEST)" 0
 check "elsewhere, all found: output" "$(cat "$work/out" "$work/err")" ""

@@ -25,10 +25,10 @@ const DLGITEM kChildItems[] = {
     {DlgControlKind::PushButton, IDOK, "OK", 0, 10, 25, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
 };
 const DLGTEMPLATE_RES kDialogs[] = {
-    {IDD_TEST, true, "Test", 0, 0, 100, 50, WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 9, "宋体",
-     FW_NORMAL, false, DEFAULT_CHARSET, nullptr, 0},
-    {IDD_CHILD, false, "Child", 0, 0, 80, 45, WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 9, "宋体",
-     FW_NORMAL, false, DEFAULT_CHARSET, kChildItems, 2},
+    {IDD_TEST, true, "Test", 0, 0, 100, 50, WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 9,
+     "\xCB\xCE\xCC\xE5" /* 宋体 */, FW_NORMAL, false, DEFAULT_CHARSET, nullptr, 0},
+    {IDD_CHILD, false, "Child", 0, 0, 80, 45, WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 9,
+     "\xCB\xCE\xCC\xE5" /* 宋体 */, FW_NORMAL, false, DEFAULT_CHARSET, kChildItems, 2},
 };
 
 class TestApp : public CWinApp {
@@ -336,7 +336,9 @@ TEST_F(DialogTest, TheStandardSystemMenuIsMoveThenClose) {
     dlg.EndDialog(1);
   };
   d.DoModal();
-  EXPECT_EQ(texts, (std::vector<std::string>{"移动(&M)", "关闭(&C)\tAlt+F4"}));
+  EXPECT_EQ(texts,
+            (std::vector<std::string>{"\xD2\xC6\xB6\xAF(&M)" /* 移动(&M) */,
+                                      "\xB9\xD8\xB1\xD5(&C)\tAlt+F4" /* 关闭(&C)\tAlt+F4 */}));
   EXPECT_EQ(ids, (std::vector<UINT>{SC_MOVE, SC_CLOSE}));
 }
 

@@ -8,8 +8,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/win/scale.h"
+#include "platform/win/scale_policy.h"
 #include "platform/win/settings.h"
 
 using namespace winlayer;
@@ -88,6 +90,141 @@ TEST(Scale, FramesAreCentredAndKeptOnTheScreen) {
   EXPECT_EQ(KeepInside({1800, 1000, 300, 200}, b, area), (ScreenRect{1619, 879, 300, 200}));
   EXPECT_EQ(KeepInside({-50, -50, 300, 200}, b, area), (ScreenRect{1, 20, 300, 200}));
   EXPECT_EQ(KeepInside({-50, -50, 3000, 2000}, b, area), (ScreenRect{1, 20, 3000, 2000}));
+}
+
+// --- The scale policy: which scale a run starts at, what fits, the keys.
+
+// The game's client area, and openbox's frame (a 20-pixel title bar and
+// 1-pixel edges, as its default theme draws them in Xvfb).
+constexpr int kW = 327, kH = 277;
+const FrameBorders kFrame{20, 1, 1, 1};
+
+struct PolicyRun {
+  ScalePolicy policy;
+  std::vector<std::string> said;
+  PolicyRun(DisplayOptions options, int desktop, const std::string& settings = "") {
+    policy.SetWarn([this](const std::string& s) { said.push_back(s); });
+    policy.Configure(options, "drovane");
+    policy.Start(desktop, settings);
+  }
+};
+
+TEST(ScalePolicy, TheOptionComesFirstThenTheRememberedScaleThenTheDesktops) {
+  char tmpl[] = "/tmp/drovane-policy.XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string conf = std::string(tmpl) + "/drovane.conf";
+  std::string reason;
+  ASSERT_TRUE(SaveSettings(conf, DisplaySettings{3, true}, reason)) << reason;
+  const ScreenRect hd{0, 0, 3840, 2160};
+  const struct {
+    const char* name;
+    DisplayOptions options;
+    const char* settings;
+    int want;
+    bool fullscreen;
+  } cases[] = {
+      {"option", {4, false}, "", 4, false},
+      {"option over remembered", {2, false}, conf.c_str(), 2, true},
+      {"remembered", {}, conf.c_str(), 3, true},
+      {"desktop", {}, "", 2, false},
+      {"fullscreen option", {std::nullopt, true}, "", 2, true},
+  };
+  for (const auto& c : cases) {
+    PolicyRun run(c.options, 2, c.settings);
+    EXPECT_EQ(run.policy.OpenScale(kW, kH, kFrame, hd, true), c.want) << c.name;
+    EXPECT_EQ(run.policy.InForce(), c.want) << c.name;
+    EXPECT_EQ(run.policy.Fullscreen(), c.fullscreen) << c.name;
+    EXPECT_TRUE(run.said.empty()) << c.name;
+  }
+  std::system(("rm -rf '" + std::string(tmpl) + "'").c_str());
+
+  ScalePolicy unconfigured;  // the layer's own tests: 1x, no keys, no file
+  unconfigured.Start(3, conf);
+  EXPECT_EQ(unconfigured.OpenScale(kW, kH, {}, hd, true), 1);
+  EXPECT_EQ(unconfigured.AfterKey(DisplayKey::ScaleUp, kW, kH, {}, hd), std::nullopt);
+  EXPECT_FALSE(unconfigured.Fullscreen());
+}
+
+TEST(ScalePolicy, TheFitCountsTheFrameAndTheDialogsFollowTheMainWindow) {
+  // 1024 x 845 and --scale 3: 981 x 831 fits without the frame, not with it.
+  PolicyRun small({3, false}, 1);
+  const ScreenRect screen{0, 0, 1024, 845};
+  EXPECT_EQ(small.policy.OpenScale(kW, kH, kFrame, screen, true), 2);
+  EXPECT_EQ(small.policy.InForce(), 2);
+  // The About box (a smaller window) would fit at 3x, but opens at the
+  // scale the game shows.
+  EXPECT_EQ(small.policy.OpenScale(200, 100, kFrame, screen, false), 2);
+  EXPECT_EQ(small.policy.InForce(), 2);
+
+  // A manager that tells the frame only once the window shows: the window
+  // opened at 3x and the placing took it down to 2x.
+  PolicyRun late({3, false}, 1);
+  EXPECT_EQ(late.policy.OpenScale(kW, kH, {}, screen, true), 3);
+  late.policy.Shown(2, screen);
+  EXPECT_EQ(late.policy.InForce(), 2);
+  EXPECT_EQ(late.policy.OpenScale(200, 100, kFrame, screen, false), 2);
+}
+
+TEST(ScalePolicy, KeysStepFromTheScaleShownWithinWhatFits) {
+  const ScreenRect screen{0, 0, 1024, 845};
+  PolicyRun run({3, false}, 1);
+  ASSERT_EQ(run.policy.OpenScale(kW, kH, kFrame, screen, true), 2);
+  // Ctrl+= from 2x: 3x does not fit with the frame, nothing changes.
+  EXPECT_EQ(run.policy.AfterKey(DisplayKey::ScaleUp, kW, kH, kFrame, screen), std::nullopt);
+  // Ctrl+- from 2x: 1x (not 2x, which it already shows).
+  EXPECT_EQ(run.policy.AfterKey(DisplayKey::ScaleDown, kW, kH, kFrame, screen), 1);
+  run.policy.Choose(1, false);
+  EXPECT_EQ(run.policy.InForce(), 1);
+  EXPECT_EQ(run.policy.Remembered().scale, 1);
+  EXPECT_EQ(run.policy.AfterKey(DisplayKey::ScaleDown, kW, kH, kFrame, screen), std::nullopt);
+  EXPECT_EQ(run.policy.AfterKey(DisplayKey::ScaleUp, kW, kH, kFrame, screen), 2);
+  // Ctrl+0: the desktop's scale, remembered as "auto".
+  EXPECT_EQ(run.policy.AfterKey(DisplayKey::ScaleReset, kW, kH, kFrame, screen), 1);
+  run.policy.Choose(1, true);
+  EXPECT_EQ(run.policy.Remembered().scale, std::nullopt);
+
+  PolicyRun big({}, 3);  // a desktop scale of 3 on a screen too small for it
+  ASSERT_EQ(big.policy.OpenScale(kW, kH, kFrame, {0, 0, 800, 600}, true), 2);
+  EXPECT_EQ(big.policy.AfterKey(DisplayKey::ScaleReset, kW, kH, kFrame, {0, 0, 800, 600}), 2);
+  EXPECT_EQ(big.policy.AfterKey(DisplayKey::ScaleUp, kW, kH, kFrame, {0, 0, 3840, 2160}), 3);
+  EXPECT_EQ(big.policy.AfterKey(DisplayKey::ToggleFullscreen, kW, kH, kFrame, {}), std::nullopt);
+
+  PolicyRun top({8, false}, 1);
+  ASSERT_EQ(top.policy.OpenScale(10, 10, {}, {0, 0, 3840, 2160}, true), 8);
+  EXPECT_EQ(top.policy.AfterKey(DisplayKey::ScaleUp, 10, 10, {}, {0, 0, 3840, 2160}), std::nullopt);
+}
+
+TEST(ScalePolicy, AnOptionThatDoesNotFitIsSaidOnce) {
+  PolicyRun run({4, false}, 1);
+  const ScreenRect screen{0, 0, 800, 600};
+  EXPECT_EQ(run.policy.OpenScale(kW, kH, kFrame, screen, true), 2);
+  run.policy.OpenScale(kW, kH, kFrame, screen, true);
+  ASSERT_EQ(run.said.size(), 1u);
+  EXPECT_EQ(run.said[0],
+            "drovane: --scale 4 does not fit this screen (800 \xc3\x97 600); showing 2\xc3\x97");
+
+  PolicyRun late({4, false}, 1);  // found only once the frame is known
+  EXPECT_EQ(late.policy.OpenScale(kW, kH, {}, {0, 0, 1400, 1120}, true), 4);
+  EXPECT_TRUE(late.said.empty());
+  late.policy.Shown(3, {0, 0, 1400, 1120});
+  ASSERT_EQ(late.said.size(), 1u);
+  EXPECT_EQ(late.said[0],
+            "drovane: --scale 4 does not fit this screen (1400 \xc3\x97 1120); showing 3\xc3\x97");
+
+  // A remembered or desktop scale is reduced without a word.
+  PolicyRun desktop({}, 4);
+  EXPECT_EQ(desktop.policy.OpenScale(kW, kH, kFrame, screen, true), 2);
+  EXPECT_TRUE(desktop.said.empty());
+}
+
+TEST(ScalePolicy, FullscreenIsRememberedOnlyWhenThePlayerAsks) {
+  PolicyRun run({std::nullopt, true}, 1);
+  EXPECT_TRUE(run.policy.Fullscreen());
+  run.policy.SetFullscreen(false, false);
+  EXPECT_FALSE(run.policy.Fullscreen());
+  EXPECT_FALSE(run.policy.Remembered().fullscreen);
+  run.policy.SetFullscreen(true, true);
+  EXPECT_TRUE(run.policy.Remembered().fullscreen);
 }
 
 // --- The settings file.

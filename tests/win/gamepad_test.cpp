@@ -84,10 +84,10 @@ constexpr UINT IDD_CHILD = 911;
 constexpr UINT IDM_EXTRA = 0x0020;
 
 const DLGTEMPLATE_RES kDialogs[] = {
-    {IDD_MAIN, true, "Main", 0, 0, 100, 50, WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 9, "宋体",
-     FW_NORMAL, false, DEFAULT_CHARSET, nullptr, 0},
-    {IDD_CHILD, false, "Child", 0, 0, 80, 45, WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 9, "宋体",
-     FW_NORMAL, false, DEFAULT_CHARSET, nullptr, 0},
+    {IDD_MAIN, true, "Main", 0, 0, 100, 50, WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 9,
+     "\xCB\xCE\xCC\xE5" /* 宋体 */, FW_NORMAL, false, DEFAULT_CHARSET, nullptr, 0},
+    {IDD_CHILD, false, "Child", 0, 0, 80, 45, WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 9,
+     "\xCB\xCE\xCC\xE5" /* 宋体 */, FW_NORMAL, false, DEFAULT_CHARSET, nullptr, 0},
 };
 
 // A virtual controller, numbered as SDL's controller buttons and axes.

@@ -23,8 +23,8 @@ namespace {
 
 constexpr UINT IDD_SCALED = 910;
 const DLGTEMPLATE_RES kDialogs[] = {
-    {IDD_SCALED, true, "Scaled", 0, 0, 100, 50, WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 9, "宋体",
-     FW_NORMAL, false, DEFAULT_CHARSET, nullptr, 0},
+    {IDD_SCALED, true, "Scaled", 0, 0, 100, 50, WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 9,
+     "\xCB\xCE\xCC\xE5" /* 宋体 */, FW_NORMAL, false, DEFAULT_CHARSET, nullptr, 0},
 };
 
 class PresentTest : public ::testing::Test {

@@ -48,9 +48,11 @@ TEST(DialogTemplates, LookupsFindOnlyRegisteredTemplates) {
 
 TEST(Menu, AppendMenuKeepsItemsAndRefusesWhatItDoesNotSupport) {
   CMenu m;
-  EXPECT_TRUE(m.AppendMenu(MF_STRING, 0xF060, "关闭(&C)\tAlt+F4"));
+  EXPECT_TRUE(
+      m.AppendMenu(MF_STRING, 0xF060, "\xB9\xD8\xB1\xD5(&C)\tAlt+F4" /* 关闭(&C)\tAlt+F4 */));
   EXPECT_TRUE(m.AppendMenu(MF_SEPARATOR));
-  EXPECT_TRUE(m.AppendMenu(MF_STRING, 0x10, "关于 Drovane(&A)..."));
+  EXPECT_TRUE(
+      m.AppendMenu(MF_STRING, 0x10, "\xB9\xD8\xD3\xDA Drovane(&A)..." /* 关于 Drovane(&A)... */));
   EXPECT_FALSE(m.AppendMenu(MF_STRING, 0x20, nullptr));
   ASSERT_EQ(m.GetMenuItemCount(), 3);
   EXPECT_EQ(m.GetMenuItemID(0), 0xF060u);
@@ -67,8 +69,10 @@ TEST(Menu, TextsSplitIntoLabelAcceleratorAndAccessLetter) {
     int access;
     char letter;
   } const cases[] = {
-      {"关闭(&C)\tAlt+F4", "关闭(C)", "Alt+F4", 5, 'c'},
-      {"关于 Drovane(&A)...", "关于 Drovane(A)...", "", 13, 'a'},
+      {"\xB9\xD8\xB1\xD5(&C)\tAlt+F4" /* 关闭(&C)\tAlt+F4 */, "\xB9\xD8\xB1\xD5(C)" /* 关闭(C) */,
+       "Alt+F4", 5, 'c'},
+      {"\xB9\xD8\xD3\xDA Drovane(&A)..." /* 关于 Drovane(&A)... */,
+       "\xB9\xD8\xD3\xDA Drovane(A)..." /* 关于 Drovane(A)... */, "", 13, 'a'},
       {"Fish && &Chips", "Fish & Chips", "", 7, 'c'},
       {"plain", "plain", "", -1, 0},
   };
@@ -86,9 +90,9 @@ TEST(Menu, TextsSplitIntoLabelAcceleratorAndAccessLetter) {
 class PopupTest : public ::testing::Test {
  protected:
   PopupTest() {
-    menu.AppendMenu(MF_STRING, 0xF060, "关闭(&C)\tAlt+F4");
+    menu.AppendMenu(MF_STRING, 0xF060, "\xB9\xD8\xB1\xD5(&C)\tAlt+F4" /* 关闭(&C)\tAlt+F4 */);
     menu.AppendMenu(MF_SEPARATOR);
-    menu.AppendMenu(MF_STRING, 0x10, "关于 Drovane(&A)...");
+    menu.AppendMenu(MF_STRING, 0x10, "\xB9\xD8\xD3\xDA Drovane(&A)..." /* 关于 Drovane(&A)... */);
   }
   // Every byte 6 pixels wide.
   static int Measure(const std::string& s) { return 6 * static_cast<int>(s.size()); }
@@ -131,7 +135,7 @@ TEST_F(PopupTest, KeysMoveOverTheStringsChooseAndDismiss) {
 TEST_F(PopupTest, LayoutAndClicks) {
   winlayer::PopupMenu popup(menu, 0, 0, Measure);
   using P = winlayer::PopupMenu;
-  const int labelWidth = Measure("关于 Drovane(A)...");
+  const int labelWidth = Measure("\xB9\xD8\xD3\xDA Drovane(A)..." /* 关于 Drovane(A)... */);
   const RECT b = popup.Bounds();
   EXPECT_EQ(b.left, 0);
   EXPECT_EQ(b.top, 0);

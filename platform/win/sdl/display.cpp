@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/win/scale.h"
+#include "platform/win/scale_policy.h"
 #include "platform/win/settings.h"
 
 namespace winlayer {
@@ -18,22 +19,9 @@ namespace {
 
 constexpr std::int64_t kCursorHideNs = 2'000'000'000;
 
-struct State {
-  bool configured = false;
-  bool started = false;
-  DisplayOptions options;
-  std::string name = "drovane";
-  std::string path;
-  DisplaySettings saved;    // what the file says, changed by the player's keys
-  bool dirty = false;       // `saved` differs from the file
-  bool saveWarned = false;  // a failed save has been reported once
-  int desktopScale = 1;
-  int chosenScale = 1;
-  bool fullscreen = false;
-  std::int64_t lastMotion = 0;
-  bool cursorHidden = false;
-  bool noWindowManager = false;  // an X display that no window manager manages
-} g;
+std::int64_t g_lastMotion = 0;
+bool g_cursorHidden = false;
+bool g_noWindowManager = false;  // an X display that no window manager manages
 
 // The X resource database of the display, and whether a window manager
 // runs on it (at the end: Xlib's macros would clash with the names above).
@@ -48,12 +36,6 @@ ScreenRect UsableArea(int index) {
 }
 
 }  // namespace
-
-void ConfigureDisplay(const DisplayOptions& options, const std::string& programName) {
-  g.configured = true;
-  g.options = options;
-  if (!programName.empty()) g.name = programName;
-}
 
 DisplayKey ClassifyDisplayKey(const SDL_Event& e) {
   if (e.type != SDL_KEYDOWN) return DisplayKey::None;
@@ -94,83 +76,33 @@ bool TakeKey(const SDL_Event& e, DisplayKey& key) {
 }
 
 void Start() {
-  if (g.started) return;
-  g.started = true;
-  if (!g.configured) return;
+  ScalePolicy& policy = TheScalePolicy();
+  if (!policy.Configured() || policy.Started()) return;
   bool windowManager = true;
   const std::string resources = XResources(windowManager);
-  g.noWindowManager = !windowManager;
-  g.desktopScale = DesktopScale(std::getenv("GDK_SCALE"), resources);
-  g.path = SettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
-  std::string reason;
-  if (!g.path.empty() && LoadSettings(g.path, g.saved, reason) == LoadResult::Invalid) {
-    std::fprintf(stderr, "%s: warning: ignoring the settings in %s (%s); using the defaults\n",
-                 g.name.c_str(), g.path.c_str(), reason.c_str());
-    g.saved = DisplaySettings{};
-  }
-  g.chosenScale = g.options.scale ? *g.options.scale
-                  : g.saved.scale ? *g.saved.scale
-                                  : g.desktopScale;
-  g.fullscreen = g.options.fullscreen || g.saved.fullscreen;
+  g_noWindowManager = !windowManager;
+  policy.Start(DesktopScale(std::getenv("GDK_SCALE"), resources),
+               SettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));
 }
 
-int ScaleFor(int w, int h, int displayIndex) {
-  if (!g.configured) return 1;
-  return FitScale(g.chosenScale, w, h, FrameBorders{}, UsableArea(displayIndex));
+int OpenScale(int w, int h, int displayIndex, bool mainWindow) {
+  return TheScalePolicy().OpenScale(w, h, FrameBorders{}, UsableArea(displayIndex), mainWindow);
 }
 
 std::optional<int> ScaleAfterKey(DisplayKey key, int w, int h, int displayIndex) {
-  if (!g.configured) return std::nullopt;
-  const ScreenRect area = UsableArea(displayIndex);
-  const int now = FitScale(g.chosenScale, w, h, FrameBorders{}, area);
-  int next = now;
-  switch (key) {
-    case DisplayKey::ScaleUp:
-      if (now < kMaxScale && FitScale(now + 1, w, h, FrameBorders{}, area) == now + 1)
-        next = now + 1;
-      break;
-    case DisplayKey::ScaleDown:
-      if (now > kMinScale) next = now - 1;
-      break;
-    case DisplayKey::ScaleReset: return FitScale(g.desktopScale, w, h, FrameBorders{}, area);
-    default: return std::nullopt;
-  }
-  if (next == now) return std::nullopt;  // at the end of the range: nothing changes
-  return next;
+  return TheScalePolicy().AfterKey(key, w, h, FrameBorders{}, UsableArea(displayIndex));
 }
 
-void SetChosenScale(int scale, bool isDefault) {
-  g.chosenScale = scale;
-  if (isDefault) {
-    g.chosenScale = g.desktopScale;
-    g.saved.scale.reset();
-  } else {
-    g.saved.scale = scale;
-  }
-  g.dirty = true;
-}
+void SetChosenScale(int scale, bool isDefault) { TheScalePolicy().Choose(scale, isDefault); }
 
-bool Fullscreen() { return g.configured && g.fullscreen; }
+bool Fullscreen() { return TheScalePolicy().Fullscreen(); }
 
 void SetFullscreen(bool on, bool remember) {
-  g.fullscreen = on;
-  if (remember) {
-    g.saved.fullscreen = on;
-    g.dirty = true;
-  }
-  g.lastMotion = 0;
+  TheScalePolicy().SetFullscreen(on, remember);
+  g_lastMotion = 0;
 }
 
-void Remember() {
-  if (!g.configured || !g.dirty) return;
-  g.dirty = false;
-  std::string reason;
-  if (!SaveSettings(g.path, g.saved, reason) && !g.saveWarned) {
-    g.saveWarned = true;
-    std::fprintf(stderr, "%s: warning: cannot save the settings: %s\n", g.name.c_str(),
-                 reason.c_str());
-  }
-}
+void Remember() { TheScalePolicy().Remember(); }
 
 int DisplayOf(SDL_Window* window) {
   const int i = window ? SDL_GetWindowDisplayIndex(window) : 0;
@@ -217,7 +149,7 @@ void InitialPosition(int w, int h, SDL_Window* owner, int& x, int& y) {
 }
 
 void SetWindowFullscreen(SDL_Window* window, bool on) {
-  if (!g.noWindowManager) {
+  if (!g_noWindowManager) {
     SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     return;
   }
@@ -294,27 +226,27 @@ void PlaceFrame(SDL_Window* window, int lw, int lh, SDL_Window* owner) {
 }
 
 void NoteMouseMotion(std::int64_t nowNs) {
-  g.lastMotion = nowNs;
-  if (g.cursorHidden) {
+  g_lastMotion = nowNs;
+  if (g_cursorHidden) {
     SDL_ShowCursor(SDL_ENABLE);
-    g.cursorHidden = false;
+    g_cursorHidden = false;
   }
 }
 
 std::optional<std::int64_t> CursorTimeout(std::int64_t nowNs) {
   if (!Fullscreen()) {
-    if (g.cursorHidden) {
+    if (g_cursorHidden) {
       SDL_ShowCursor(SDL_ENABLE);
-      g.cursorHidden = false;
+      g_cursorHidden = false;
     }
     return std::nullopt;
   }
-  if (g.cursorHidden) return std::nullopt;
-  if (g.lastMotion == 0) g.lastMotion = nowNs;
-  const std::int64_t due = g.lastMotion + kCursorHideNs;
+  if (g_cursorHidden) return std::nullopt;
+  if (g_lastMotion == 0) g_lastMotion = nowNs;
+  const std::int64_t due = g_lastMotion + kCursorHideNs;
   if (nowNs >= due) {
     SDL_ShowCursor(SDL_DISABLE);
-    g.cursorHidden = true;
+    g_cursorHidden = true;
     return std::nullopt;
   }
   return due - nowNs;

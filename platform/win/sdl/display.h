@@ -1,15 +1,15 @@
-// How big the windows show and whether the main window fills the screen:
-// the scale chosen at start (an option, the remembered setting, the
-// desktop's scale, reduced to what fits), the keys that change it, the
-// remembered settings, and the mouse cursor in fullscreen.  The windows'
-// client sizes stay as their templates say; only the picture grows.
+// The windows on the desktop: the display keys, what the scale policy
+// (scale_policy.h) needs to know of the screen and the frames, placing and
+// resizing the windows as it says, fullscreen, and the mouse cursor in
+// fullscreen.  The windows' client sizes stay as their templates say; only
+// the picture grows.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
-#include "platform/win/display.h"
+#include "platform/win/scale_policy.h"
 
 union SDL_Event;
 struct SDL_Window;
@@ -23,12 +23,13 @@ namespace display {
 // True when a key event belongs to the display: the press of a display key
 // (`key` tells which) or the release of one.
 bool TakeKey(const SDL_Event& e, DisplayKey& key);
-// Reads the desktop's scale and the settings file once, after SDL's video
-// has started.
+// Starts the scale policy once, after SDL's video has started: the
+// desktop's scale and the settings file.
 void Start();
-// The scale for a window of a w x h client area on display `index` (-1:
-// the first display).
-int ScaleFor(int w, int h, int displayIndex = -1);
+// The scale a new window of a w x h client area opens at on display
+// `displayIndex` (-1: the first display); the main window's is the scale
+// in force.
+int OpenScale(int w, int h, int displayIndex, bool mainWindow);
 // The scale that a key asks for; nothing when it changes nothing.
 std::optional<int> ScaleAfterKey(DisplayKey key, int w, int h, int displayIndex);
 // The scale stepped to by a key, kept and remembered.

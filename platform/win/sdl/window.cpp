@@ -19,7 +19,7 @@ NativeWindow* CreateWindow(const std::string& utf8Title, int lw, int lh, NativeW
   // rectangle stays lw x lh.
   display::Start();
   SDL_Window* ownerSdl = SdlOf(owner);
-  const int k = display::ScaleFor(lw, lh, ownerSdl ? display::DisplayOf(ownerSdl) : 0);
+  const int k = display::OpenScale(lw, lh, ownerSdl ? display::DisplayOf(ownerSdl) : 0, !ownerSdl);
   int x, y;
   display::InitialPosition(lw * k, lh * k, ownerSdl, x, y);
   SDL_Window* sdl = SDL_CreateWindow(utf8Title.c_str(), x, y, lw * k, lh * k, SDL_WINDOW_HIDDEN);
