@@ -51,9 +51,9 @@ void ScalePolicy::NoteMainScale(int k, const ScreenRect& area) {
   // remembered or desktop scale that does not fit is reduced quietly.
   if (m_options.scale && k < *m_options.scale && !m_fitWarned) {
     m_fitWarned = true;
-    Say(m_name + ": --scale " + std::to_string(*m_options.scale) +
-        " does not fit this screen (" + std::to_string(area.w) + " \xc3\x97 " +
-        std::to_string(area.h) + "); showing " + std::to_string(k) + "\xc3\x97");
+    Say(m_name + ": --scale " + std::to_string(*m_options.scale) + " does not fit this screen (" +
+        std::to_string(area.w) + " \xc3\x97 " + std::to_string(area.h) + "); showing " +
+        std::to_string(k) + "\xc3\x97");
   }
 }
 

@@ -86,13 +86,13 @@ class ScalePolicy {
   DisplayOptions m_options;
   std::string m_name = "drovane";
   std::string m_path;
-  DisplaySettings m_saved;     // what the file says, changed by the player's keys
-  bool m_dirty = false;        // `m_saved` differs from the file
-  bool m_saveWarned = false;   // a failed save has been reported once
-  bool m_fitWarned = false;    // an option's scale that did not fit has been reported
+  DisplaySettings m_saved;    // what the file says, changed by the player's keys
+  bool m_dirty = false;       // `m_saved` differs from the file
+  bool m_saveWarned = false;  // a failed save has been reported once
+  bool m_fitWarned = false;   // an option's scale that did not fit has been reported
   int m_desktopScale = 1;
-  int m_chosen = 1;            // the scale asked for at the start
-  int m_inForce = 1;           // the scale the main window shows
+  int m_chosen = 1;   // the scale asked for at the start
+  int m_inForce = 1;  // the scale the main window shows
   bool m_fullscreen = false;
   Warn m_warn;
 };

@@ -47,7 +47,11 @@ stop_compositor() {
   if [ "$COMPOSITOR" = weston ]; then
     stop_weston
   elif [ -n "$SWAY_PID" ]; then
-    [ -n "$SWAY_KEYBOARD_PID" ] && kill "$SWAY_KEYBOARD_PID" 2>/dev/null
+    if [ -n "$SWAY_KEYBOARD_PID" ]; then
+      kill "$SWAY_KEYBOARD_PID" 2>/dev/null
+      wait "$SWAY_KEYBOARD_PID" 2>/dev/null
+      SWAY_KEYBOARD_PID=
+    fi
     kill -TERM "$SWAY_PID" 2>/dev/null
     wait_for 2 sway_ended
     kill -KILL "$SWAY_PID" 2>/dev/null
@@ -87,14 +91,34 @@ EOF
     WLR_RENDERER=pixman "${as[@]}" sway -c "$WORK/sway.conf" >"$WORK/sway.log" 2>&1 &
   SWAY_PID=$!
   wait_for 10 sway_ready || { cat "$WORK/sway.log" >&2; fail "sway did not start"; }
-  # A seat with no keyboard at all between two presses: every wtype brings
-  # a virtual keyboard of its own and takes it away again, and the seat's
-  # last keyboard going takes the keyboard focus from every window.  One
-  # virtual keyboard stays for the whole test, as a real one would (with a
-  # key in its keymap: SDL 2.26 cannot take an empty one).
+  sway_keyboard
+}
+
+# One virtual keyboard stays for the whole test, as a real one would, and is
+# the seat's keyboard whenever a key is not being typed.  Every wtype brings
+# a virtual keyboard of its own and takes it away again: the seat's last
+# keyboard going takes the keyboard focus from every window, and the seat
+# is then left with no keyboard in use, whose missing keymap a window made
+# after that cannot take (SDL 2.26 crashes on it).  So after each wtype a
+# new one is made, which becomes the seat's, and the old one goes (with a key in its keymap:
+# SDL cannot take an empty one either).
+sway_keyboard() {
+  local old=$SWAY_KEYBOARD_PID
+  wait_for $SOON sway_keyboards $([ -n "$old" ] && echo 1 || echo 0) || fail "sway kept a virtual keyboard"
   WAYLAND_DISPLAY=$WAYLAND_SOCKET_NAME wtype -k Shift_L -s 3600000 &
   SWAY_KEYBOARD_PID=$!
+  wait_for $SOON sway_keyboards $([ -n "$old" ] && echo 2 || echo 1) ||
+    fail "sway did not take the virtual keyboard"
+  if [ -n "$old" ]; then
+    kill "$old" 2>/dev/null
+    wait "$old" 2>/dev/null
+    wait_for $SOON sway_keyboards 1 || fail "sway kept a virtual keyboard"
+  fi
 }
+sway_keyboards() {
+  [ "$(timeout 5 swaymsg -t get_inputs 2>/dev/null | grep -c '"type": "keyboard"')" -eq "$1" ]
+}
+
 sway_ready() {
   kill -0 "$SWAY_PID" 2>/dev/null || return 2
   local sock
@@ -138,19 +162,7 @@ wl_key() {
     args+=(-s 30)
   done
   WAYLAND_DISPLAY=$WAYLAND_SOCKET_NAME timeout 5 wtype "${args[@]}" || fail "wtype $* failed"
-}
-
-# wl_hold KEY SECONDS: holds KEY down that long, in the background (sway's
-# virtual keyboard lets go of what it held when wtype ends).
-WL_HOLD_PID=
-wl_hold() {
-  if [ "$COMPOSITOR" = weston ]; then
-    keydown "$1"
-    (sleep "$2"; timeout 5 xdotool keyup "$1") &
-  else
-    WAYLAND_DISPLAY=$WAYLAND_SOCKET_NAME timeout $(($2 + 5)) wtype -P "$1" -s $(($2 * 1000)) -p "$1" &
-  fi
-  WL_HOLD_PID=$!
+  sway_keyboard
 }
 
 # The game's picture: the only pure black box below the panel, which the

@@ -28,7 +28,8 @@ minimise() {
       fi
       pointer_away
     done
-    fail "the minimise button did not minimise the window"
+    cp "$CAP" /tmp/wl/minfail.xwd 2>/dev/null
+    fail "the minimise button did not minimise the window (picture at $GX $GY; $(px at "$CAP" $((bx - 6)) $((by - 6))) at the button)"
   else
     swaymsg_ '[app_id="drovane"] move scratchpad'
     wait_for $SOON hidden || fail "the window did not go to the scratchpad"

@@ -20,9 +20,15 @@ NativeWindow* CreateWindow(const std::string& utf8Title, int lw, int lh, NativeW
   display::Start();
   SDL_Window* ownerSdl = SdlOf(owner);
   const int k = display::OpenScale(lw, lh, ownerSdl ? display::DisplayOf(ownerSdl) : 0, !ownerSdl);
+  // Under Wayland the window's size is in the compositor's logical pixels,
+  // and its buffer at the output's scale (SDL's high-DPI window): the
+  // picture is then k x k device pixels a game pixel, sharp.
+  const int display = ownerSdl ? display::DisplayOf(ownerSdl) : 0;
+  const int w = display::WindowSize(lw * k, display), h = display::WindowSize(lh * k, display);
   int x, y;
-  display::InitialPosition(lw * k, lh * k, ownerSdl, x, y);
-  SDL_Window* sdl = SDL_CreateWindow(utf8Title.c_str(), x, y, lw * k, lh * k, SDL_WINDOW_HIDDEN);
+  display::InitialPosition(w, h, ownerSdl, x, y);
+  const Uint32 flags = SDL_WINDOW_HIDDEN | (OnWayland() ? SDL_WINDOW_ALLOW_HIGHDPI : 0);
+  SDL_Window* sdl = SDL_CreateWindow(utf8Title.c_str(), x, y, w, h, flags);
   if (!sdl) {
     error = SDL_GetError();
     return nullptr;
@@ -93,7 +99,9 @@ bool IsViewable(const NativeWindow* window) {
   return (flags & SDL_WINDOW_SHOWN) && !(flags & SDL_WINDOW_MINIMIZED);
 }
 
-bool HasKeyboardFocus(const NativeWindow* window) { return SDL_GetKeyboardFocus() == window->sdl; }
+bool HasKeyboardFocus(const NativeWindow* window) {
+  return SDL_GetKeyboardFocus() == window->sdl || display::Remapping(window->sdl);
+}
 
 void Focus(NativeWindow* window) { SDL_SetWindowInputFocus(window->sdl); }
 
@@ -163,7 +171,7 @@ void ChooseScale(int scale, bool isDefault) {
 }
 
 void Rescale(NativeWindow* window, int lw, int lh, int k) {
-  display::Rescale(window->sdl, lw, lh, k);
+  display::Rescale(window->sdl, lw, lh, k, window->owner != nullptr);
 }
 
 }  // namespace winlayer::backend
