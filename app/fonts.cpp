@@ -7,15 +7,6 @@
 
 namespace {
 
-// Every character of the program's own texts (its screens, status texts,
-// rank names, dialogs and menu item).
-constexpr char32_t kProgramTexts[] =
-    U"按Enter键开始飞行员等级考试您的级别是生存时间活动时间导弹数量绝妙躲避次秒枚"
-    U"0123456789.- 绝妙！制导弹放下高速弹放下"
-    U"三等兵二等兵一等兵下士中士上士三级军士长二级军士长一级军士长五级准尉四级准尉"
-    U"三级准尉二级准尉一级准尉少尉中尉上尉少校中校上校准将少将中将上将五星上将"
-    U"关于 Drovane(&A)...Drovane 1.0 版确定";
-
 void ReportFonts(const FontFinding& finding) {
   if (finding.noFont) {
     std::fprintf(stderr,
@@ -31,4 +22,6 @@ void ReportFonts(const FontFinding& finding) {
 
 }  // namespace
 
-void DrovaneInstallFontCheck() { AfxSetFontCheck(kProgramTexts, ReportFonts); }
+void DrovaneInstallFontCheck(const std::u32string& characters) {
+  AfxSetFontCheck(characters.c_str(), ReportFonts);
+}

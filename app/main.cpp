@@ -9,6 +9,7 @@
 #include "app/fonts.h"
 #include "app/options.h"
 #include "app/session.h"
+#include "app/texts.h"
 #include "platform/win/app.h"
 #include "platform/win/scale_policy.h"
 #include "res/dialogs.h"
@@ -17,7 +18,7 @@
 int main(int argc, char** argv) {
   DrovaneInstallResources();
   DrovaneInstallDialogs();
-  DrovaneInstallFontCheck();
+  DrovaneInstallFontCheck(DrovaneProgramCharacters());
   DrovaneStart start = ParseDrovaneCommandLine(argc, argv, stdout, stderr);
   if (!start.run) return start.exitCode;
   theApp.m_options = start.options;

@@ -8,7 +8,9 @@
 
 #include "app/game_dlg.h"
 #include "game/random.h"
+#include "platform/win/abrupt_exit.h"
 #include "replay/recorder.h"
+#include "replay/replay_clock.h"
 #include "replay/script.h"
 
 namespace {
@@ -29,7 +31,18 @@ std::time_t PinnedTime() { return g_pinnedTime; }
 class CRecordSession : public CGameSession {
  public:
   CRecordSession(int fd, const std::string& path, const std::string& name)
-      : m_recorder(fd, path, name, stderr) {}
+      : m_recorder(fd, path, name, stderr) {
+    // The display going away ends the program at once: what was recorded
+    // is written out first.
+    s_current = this;
+    winlayer::SetAbruptExitHandler([] {
+      if (s_current) s_current->m_recorder.WriteOut();
+    });
+  }
+  ~CRecordSession() override {
+    winlayer::SetAbruptExitHandler(nullptr);
+    s_current = nullptr;
+  }
 
   IGameHost& Attach(CGameDlg& dlg, IGameHost& window) override {
     m_dlg = &dlg;
@@ -59,14 +72,13 @@ class CRecordSession : public CGameSession {
 
   void OnKeyDown(UINT, bool) override {}
 
-  int Finish() override {
-    m_recorder.Finish();
-    return 0;
-  }
+  // A recording that failed is a failure, though the game went on.
+  int Finish() override { return m_recorder.Finish() ? 0 : 1; }
 
  private:
   std::int64_t NowMs() const { return (SteadyNs() - m_startNs) / 1'000'000; }
 
+  static inline CRecordSession* s_current = nullptr;
   script::Recorder m_recorder;
   CGameDlg* m_dlg = nullptr;
   std::int64_t m_startNs = 0;
@@ -97,29 +109,28 @@ class CReplaySession : public CGameSession {
     m_dlg = &dlg;
     m_host.window = &window;
     m_runner.emplace(dlg, m_host, nullptr, false);
+    m_runner->Limit(script::kReplayLimits);
     return m_host;
   }
 
   void InitGame(const RECT&) override {
-    m_startNs = SteadyNs();
+    m_clock.Start(SteadyNs());
     Pump();
   }
 
   bool EnterCommand() override { return true; }
 
   void OnTimer(UINT nIDEvent) override {
-    if (nIDEvent == kPaceTimer && !m_paused) Pump();
+    if (nIDEvent == kPaceTimer && !m_clock.Held()) Pump();
   }
 
   void OnKeyDown(UINT nChar, bool repeat) override {
     if (nChar != VK_SPACE || repeat) return;
-    if (m_paused) {
-      m_startNs += SteadyNs() - m_pausedAtNs;
-      m_paused = false;
+    if (m_clock.Held()) {
+      m_clock.Release(SteadyNs());
       Pump();
     } else {
-      m_pausedAtNs = SteadyNs();
-      m_paused = true;
+      m_clock.Hold(SteadyNs());
       m_dlg->KillTimer(kPaceTimer);
     }
   }
@@ -130,24 +141,23 @@ class CReplaySession : public CGameSession {
   // Runs the script on to the real time elapsed, then sets the pace timer
   // for the next thing it has to do.  At the end the last frame stays.
   void Pump() {
-    const timerq::TimePoint elapsed = SteadyNs() - m_startNs;
+    const timerq::TimePoint elapsed = m_clock.Elapsed(SteadyNs());
     try {
       for (;;) {
         if (m_open && !m_runner->Advance(elapsed)) break;
         m_open = false;
-        if (m_next == m_lines.Size()) {
+        if (!m_lines.Next(m_words, m_current)) {
           m_dlg->KillTimer(kPaceTimer);
           return;
         }
-        m_current = m_next++;
-        m_runner->Start(m_lines.Words(m_current));
+        m_runner->Start(m_words);
         m_open = true;
       }
     } catch (const script::ScriptError& e) {
       // The script ran headless once before the window opened, so this
       // cannot happen but for a fault of the platform's own.
-      std::fprintf(stderr, "%s: %s line %ld: %s\n", m_name.c_str(), m_path.c_str(),
-                   m_lines.Number(m_current), e.what.c_str());
+      std::fprintf(stderr, "%s: %s line %ld: %s\n", m_name.c_str(), m_path.c_str(), m_current,
+                   e.what.c_str());
       m_exitCode = 2;
       m_dlg->EndDialog(IDABORT);
       return;
@@ -164,22 +174,16 @@ class CReplaySession : public CGameSession {
   CGameDlg* m_dlg = nullptr;
   CReplayHost m_host;
   std::optional<script::Runner> m_runner;
-  std::size_t m_next = 0;
-  std::size_t m_current = 0;
+  std::vector<std::string> m_words;
+  long m_current = 0;
   bool m_open = false;
-  bool m_paused = false;
-  std::int64_t m_startNs = 0;
-  std::int64_t m_pausedAtNs = 0;
+  script::ReplayClock m_clock;
   int m_exitCode = 0;
 };
 
-// A replay is held in memory whole: a line and a file of a bounded size (a
-// recording grows by some 3 MB an hour).
-constexpr std::size_t kReplayLineLimit = 64 * 1024;
-constexpr std::size_t kReplayFileLimit = std::size_t{256} << 20;
-
-// Reads the replay's script and runs it once headless: every error that the
-// window's replay could meet, found before a window opens.
+// Reads the replay's script and runs it once headless, within a replay's
+// limits: every error that the window's replay could meet, found before a
+// window opens.  The lines it ran are kept for the window.
 bool LoadReplay(const std::string& path, const std::string& name, std::FILE* err,
                 script::StoredScript& lines) {
   std::FILE* in = std::fopen(path.c_str(), "rb");
@@ -190,46 +194,25 @@ bool LoadReplay(const std::string& path, const std::string& name, std::FILE* err
   script::ScriptHost host;
   auto game = std::make_unique<CGame>(host);
   script::Runner runner(*game, host, nullptr, false);
-  std::string text;
-  long number = 0;
-  std::size_t bytes = 0;
-  bool ok = true;
-  auto lineError = [&](const std::string& what) {
-    std::fprintf(err, "%s: %s line %ld: %s\n", name.c_str(), path.c_str(), number, what.c_str());
-    ok = false;
-  };
-  {
-    script::LineReader reader(in, kReplayLineLimit);
-    while (ok && reader.Next(text)) {
-      ++number;
-      bytes += text.size() + 1;
-      if (bytes > kReplayFileLimit) {
-        lineError("the file is longer than " + std::to_string(kReplayFileLimit >> 20) +
-                  " MiB, the most a replay may be");
-        break;
-      }
-      const std::vector<std::string> words = script::SplitLine(text);
-      if (words.empty()) continue;
-      try {
-        runner.Run(words);
-      } catch (const script::ScriptError& e) {
-        lineError(e.what);
-        break;
-      }
-      lines.Add(number, text);
-    }
-    if (ok && reader.TooLong()) {
-      ++number;
-      lineError("longer than " + std::to_string(kReplayLineLimit) + " bytes");
-    }
-    if (ok && reader.Error() != 0) {
-      std::fprintf(err, "%s: cannot read %s: %s\n", name.c_str(), path.c_str(),
-                   std::strerror(reader.Error()));
-      ok = false;
-    }
-  }
+  const script::RunEnd end = script::RunScript(in, runner, script::kReplayLimits, &lines);
   std::fclose(in);
-  return ok;
+  switch (end.kind) {
+    case script::RunEnd::Kind::Done: break;
+    case script::RunEnd::Kind::Refused:
+      std::fprintf(err, "%s: %s line %ld: %s\n", name.c_str(), path.c_str(), end.line,
+                   end.what.c_str());
+      return false;
+    case script::RunEnd::Kind::Failed:
+      std::fprintf(err, "%s: cannot read %s: %s\n", name.c_str(), path.c_str(),
+                   std::strerror(end.error));
+      return false;
+  }
+  if (end.cutOff != 0) {
+    std::fprintf(err,
+                 "%s: %s line %ld is cut off (it has no line end); the replay ends before it\n",
+                 name.c_str(), path.c_str(), end.cutOff);
+  }
+  return true;
 }
 
 }  // namespace

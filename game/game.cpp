@@ -13,6 +13,8 @@ constexpr const char* kFastReleased = "\xB8\xDF\xCB\xD9\xB5\xAF\xB7\xC5\xCF\xC2"
 
 }  // namespace
 
+const char* const STATUS_TEXTS[STATUS_TEXT_COUNT] = {kBrilliant, kGuidedReleased, kFastReleased};
+
 void CGame::InitGame(const RECT& arena) {
   game_random::Seed(static_cast<std::uint32_t>(game_random::CalendarTime()));
   m_nState = STATE_TITLE;

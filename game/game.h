@@ -30,6 +30,11 @@ constexpr double TICK_CLOCK_SECONDS = 0.032;
 constexpr int STAR_COUNT = 100;
 constexpr int MISSILE_COUNT = 60;
 
+// Every text the game puts in its status texts (code page 936): the near
+// miss's, and the two missile kinds' releases.
+constexpr int STATUS_TEXT_COUNT = 3;
+extern const char* const STATUS_TEXTS[STATUS_TEXT_COUNT];
+
 class CGame {
  public:
   explicit CGame(IGameHost& host) : m_host(host) {}

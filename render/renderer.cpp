@@ -10,6 +10,23 @@ constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 
+// The text pass's texts (code page 936); the results' value lines are
+// printf formats.
+constexpr char kYourRank[] = "\xC4\xFA\xB5\xC4\xBC\xB6\xB1\xF0\xCA\xC7" /* 您的级别是 */;
+constexpr char kLiveTimeLine[] =
+    "\xC9\xFA\xB4\xE6\xCA\xB1\xBC\xE4 %.3lf \xC3\xEB" /* 生存时间 %.3lf 秒 */;
+constexpr char kActiveTimeLine[] =
+    "\xBB\xEE\xB6\xAF\xCA\xB1\xBC\xE4 %.3lf \xC3\xEB" /* 活动时间 %.3lf 秒 */;
+constexpr char kMissileCountLine[] =
+    "\xB5\xBC\xB5\xAF\xCA\xFD\xC1\xBF %d \xC3\xB6" /* 导弹数量 %d 枚 */;
+constexpr char kDodgeCountLine[] =
+    "\xBE\xF8\xC3\xEE\xB6\xE3\xB1\xDC %d\xB4\xCE" /* 绝妙躲避 %d次 */;
+constexpr char kPressEnter[] =
+    "\xB0\xB4"
+    "Enter\xBC\xFC\xBF\xAA\xCA\xBC" /* 按Enter键开始 */;
+constexpr char kPilot[] = "\xB7\xC9\xD0\xD0\xD4\xB1" /* 飞行员 */;
+constexpr char kGradeExam[] = "\xB5\xC8\xBC\xB6\xBF\xBC\xCA\xD4" /* 等级考试 */;
+
 // The explosion sheet's frames are 16 x 16, cell pixel (7, 7) on the centre.
 constexpr int kExplosionCell = 16;
 constexpr int kExplosionHotspot = 7;
@@ -82,6 +99,11 @@ void TextOutString(CDC& dc, int x, int y, const char* text) { dc.TextOut(x, y, C
 
 }  // namespace
 
+const char* const FRAME_TEXTS[FRAME_TEXT_COUNT] = {
+    kYourRank,       kLiveTimeLine, kActiveTimeLine, kMissileCountLine,
+    kDodgeCountLine, kPressEnter,   kPilot,          kGradeExam,
+};
+
 void CFrameFonts::Create() {
   const auto make = [](CFont& font, int height, int weight) {
     font.CreateFont(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
@@ -139,21 +161,17 @@ void DrawTexts(CDC& dc, CFont& large, CFont& medium, CFont& small, const RECT& c
       break;
 
     case STATE_RESULT: {
-      TextOutString(dc, 0, 0, "\xC4\xFA\xB5\xC4\xBC\xB6\xB1\xF0\xCA\xC7" /* 您的级别是 */);
+      TextOutString(dc, 0, 0, kYourRank);
       dc.SelectObject(&medium);
       CString line;
-      line.Format("\xC9\xFA\xB4\xE6\xCA\xB1\xBC\xE4 %.3lf \xC3\xEB" /* 生存时间 %.3lf 秒 */,
-                  game.m_dLiveTime);
+      line.Format(kLiveTimeLine, game.m_dLiveTime);
       dc.TextOut(95, 140, line);
-      line.Format("\xBB\xEE\xB6\xAF\xCA\xB1\xBC\xE4 %.3lf \xC3\xEB" /* 活动时间 %.3lf 秒 */,
-                  game.m_dActiveTime);
+      line.Format(kActiveTimeLine, game.m_dActiveTime);
       dc.TextOut(95, 170, line);
-      line.Format("\xB5\xBC\xB5\xAF\xCA\xFD\xC1\xBF %d \xC3\xB6" /* 导弹数量 %d 枚 */,
-                  game.m_nMissileCount);
+      line.Format(kMissileCountLine, game.m_nMissileCount);
       dc.TextOut(95, 200, line);
       if (game.m_nDodgeCount > 0) {
-        line.Format("\xBE\xF8\xC3\xEE\xB6\xE3\xB1\xDC %d\xB4\xCE" /* 绝妙躲避 %d次 */,
-                    game.m_nDodgeCount);
+        line.Format(kDodgeCountLine, game.m_nDodgeCount);
         dc.TextOut(95, 230, line);
       }
       const int rank = EvaluateRank(game.m_nDodgeCount, game.m_dLiveTime);
@@ -168,12 +186,10 @@ void DrawTexts(CDC& dc, CFont& large, CFont& medium, CFont& small, const RECT& c
     case STATE_TITLE:
       dc.SelectObject(&medium);
       dc.SetTextAlign(TA_CENTER | TA_TOP);
-      TextOutString(dc, center, 210,
-                    "\xB0\xB4"
-                    "Enter\xBC\xFC\xBF\xAA\xCA\xBC" /* 按Enter键开始 */);
+      TextOutString(dc, center, 210, kPressEnter);
       dc.SelectObject(&large);
-      TextOutString(dc, center, 20, "\xB7\xC9\xD0\xD0\xD4\xB1" /* 飞行员 */);
-      TextOutString(dc, center, 100, "\xB5\xC8\xBC\xB6\xBF\xBC\xCA\xD4" /* 等级考试 */);
+      TextOutString(dc, center, 20, kPilot);
+      TextOutString(dc, center, 100, kGradeExam);
       break;
 
     default:  // paused and exploding: no text

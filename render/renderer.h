@@ -22,3 +22,9 @@ void RenderFrame(CDC& buffer, CDC& explode, const CGame& game, const RECT& clien
 // The text pass: status texts, title screen or results screen.
 void DrawTexts(CDC& dc, CFont& large, CFont& medium, CFont& small, const RECT& client,
                const CGame& game);
+
+// Every text of its own that the text pass draws (code page 936), the results'
+// value lines as their printf formats.  Beside them it draws the game's
+// status texts and rank names.
+constexpr int FRAME_TEXT_COUNT = 8;
+extern const char* const FRAME_TEXTS[FRAME_TEXT_COUNT];

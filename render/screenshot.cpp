@@ -151,6 +151,18 @@ bool WritePng(CBitmap& picture, const std::string& path, std::string* error) {
   // (never a device such as /dev/full).
   struct stat st {};
   const bool regular = fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode);
+  const bool ok = WritePng(picture, file, error);
+  if (!ok && regular) std::remove(path.c_str());
+  return ok;
+}
+
+bool WritePng(CBitmap& picture, std::FILE* file, std::string* error) {
+  const GdiSurface surface = picture.Surface();
+  if (surface.empty()) {
+    std::fclose(file);
+    SetError(error, "the picture is empty");
+    return false;
+  }
   std::vector<png_byte> row(static_cast<std::size_t>(surface.width) * 3);
   PngSink sink{file, 0, {}};
   bool ok = EncodeRows(&sink, surface, row.data());
@@ -159,10 +171,7 @@ bool WritePng(CBitmap& picture, const std::string& path, std::string* error) {
     ok = false;
     sink.writeErrno = errno != 0 ? errno : EIO;
   }
-  if (!ok) {
-    SetError(error, sink.writeErrno != 0 ? std::strerror(sink.writeErrno) : sink.message);
-    if (regular) std::remove(path.c_str());
-  }
+  if (!ok) SetError(error, sink.writeErrno != 0 ? std::strerror(sink.writeErrno) : sink.message);
   return ok;
 }
 

@@ -2,6 +2,7 @@
 // into a back buffer of the Arena's size and written as an 8-bit RGB PNG.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "game/game.h"
@@ -19,6 +20,11 @@ bool RenderScreenshot(const CGame& game, const RECT& arena, CBitmap& picture, st
 // opened or written), and no half-written regular file left behind, when
 // it fails.
 bool WritePng(CBitmap& picture, const std::string& path, std::string* error);
+
+// Writes the pixels of `picture` into the open `file` as an 8-bit RGB PNG,
+// and closes it.  False, with a reason in `error`; what is written then
+// stays for the caller to remove.
+bool WritePng(CBitmap& picture, std::FILE* file, std::string* error);
 
 // RenderScreenshot, then WritePng.
 bool SaveScreenshot(const CGame& game, const RECT& arena, const std::string& path,

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include "game/rank.h"
@@ -45,6 +46,9 @@ bool SameKeys(const ArrowKeys& a, const ArrowKeys& b) {
 }  // namespace
 
 int Recorder::Create(const std::string& path, int& error) {
+  // A file size limit (ulimit -f) then fails the write that passes it, which
+  // the recorder handles, instead of killing the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   error = fd < 0 ? errno : 0;
   return fd;
@@ -144,12 +148,27 @@ void Recorder::WriteOut() {
     const ssize_t n = ::write(m_fd, m_pending.data() + done, m_pending.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      Warn(n < 0 ? errno : EIO);
+      const int error = n < 0 ? errno : EIO;
+      CutBack(done);
+      Warn(error);
       break;
     }
     done += static_cast<std::size_t>(n);
   }
   m_pending.clear();
+}
+
+// After a short write of `done` bytes of the pending lines, the file ends
+// in the middle of a line: it is cut back to the end of the last whole one.
+// (A device or a pipe cannot be cut; what it took stays.)
+void Recorder::CutBack(std::size_t done) {
+  const std::size_t lastEnd = done == 0 ? std::string::npos : m_pending.rfind('\n', done - 1);
+  const std::size_t whole = lastEnd == std::string::npos ? 0 : lastEnd + 1;
+  if (whole == done) return;
+  const off_t at = ::lseek(m_fd, 0, SEEK_CUR);
+  if (at < 0) return;
+  const off_t cut = at - static_cast<off_t>(done - whole);
+  if (::ftruncate(m_fd, cut) == 0) ::lseek(m_fd, cut, SEEK_SET);
 }
 
 bool Recorder::Finish() {

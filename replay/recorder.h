@@ -10,9 +10,11 @@
 //   # results: ...      what the results screen showed, after each game
 //
 // Lines are kept in memory and written out at the end of every game, when
-// many have gathered, and at Finish, so that a crash or a kill loses at most
-// the game in progress, and the file always ends with a whole line.  After a
-// write error one warning goes to `warnings`, and recording stops.
+// many have gathered, and at Finish (or WriteOut, when the program ends
+// abruptly), so that a crash or a kill loses at most the game in progress.
+// The file always ends with a whole line: after a short or failed write it
+// is cut back to the last whole line, one warning goes to `warnings`, and
+// recording stops.
 #pragma once
 
 #include <cstdint>
@@ -54,6 +56,9 @@ class Recorder : public IGameHost {
   void Enter(std::int64_t ms, const CGame& game);
   void Timer(UINT id, std::int64_t ms, const CGame& game);
 
+  // Writes out the lines gathered so far (whole lines only), keeping the
+  // file open.
+  void WriteOut();
   // Writes out what is left and closes the file (at exit); false when the
   // recording failed at any time.
   bool Finish();
@@ -66,7 +71,7 @@ class Recorder : public IGameHost {
   void At(std::int64_t ms);
   void Add(const std::string& line);
   void AfterEvent(const CGame& game, bool tick);
-  void WriteOut();
+  void CutBack(std::size_t done);
   void Warn(int error);
 
   IGameHost* m_inner = nullptr;

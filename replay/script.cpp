@@ -1,19 +1,25 @@
 #include "replay/script.h"
 
-#include <sys/types.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
-#include <sstream>
 
 #include "game/random.h"
+#include "platform/quote/shown.h"
 #include "render/screenshot.h"
 #include "res/resource.h"
 
 namespace script {
+
+using quote::Shown;
 
 namespace {
 
@@ -30,11 +36,125 @@ bool IsPathBelowHere(const std::string& path) {
   return true;
 }
 
+// The largest Arena a shot draws, each side: far beyond the window's
+// 327 x 277, with a back buffer of 16 MiB at most.
+constexpr std::int64_t kMaxShotSide = 2048;
+
+bool EndsWithPng(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string end = path.substr(path.size() - 4);
+  for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return end == ".png";
+}
+
+// A descriptor that closes itself.
+struct Fd {
+  int fd = -1;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Opens the file a shot writes, below the current directory and through no
+// symbolic link, for reading and writing, without emptying it: a new file
+// (`created`), or an existing PNG.  -1 with the reason, and then nothing is
+// changed.
+int OpenShotFile(const std::string& path, int& folder, std::string& name, bool& created,
+                 std::string& reason) {
+  Fd dir{::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (dir.fd < 0) {
+    reason = std::strerror(errno);
+    return -1;
+  }
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t slash = path.find('/', start);
+    const std::string part = path.substr(start, slash == std::string::npos ? slash : slash - start);
+    if (slash == std::string::npos) {
+      name = part;
+      break;
+    }
+    start = slash + 1;
+    if (part.empty() || part == ".") continue;
+    const int next =
+        ::openat(dir.fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0) {
+      const int error = errno;
+      struct stat st {};
+      if (::fstatat(dir.fd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+        reason = "'" + Shown(part) + "' is a symbolic link, and a shot writes through none";
+      } else {
+        reason = std::strerror(error);
+      }
+      return -1;
+    }
+    ::close(dir.fd);
+    dir.fd = next;
+  }
+  // A new file, or else an existing one, which must be a PNG.
+  constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+  created = true;
+  int fd = ::openat(dir.fd, name.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
+  if (fd < 0 && errno == EEXIST) {
+    created = false;
+    fd = ::openat(dir.fd, name.c_str(), kFlags);
+  }
+  if (fd < 0) {
+    reason = errno == ELOOP ? "it is a symbolic link, and a shot writes through none"
+                            : std::strerror(errno);
+    return -1;
+  }
+  struct stat st {};
+  unsigned char head[8] = {};
+  static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    reason = "it is not a regular file";
+  } else if (!created && (::pread(fd, head, sizeof head, 0) != sizeof head ||
+                          std::memcmp(head, kPng, 8) != 0)) {
+    reason = "it is there and not a PNG, and a shot replaces only a PNG";
+  } else {
+    folder = dir.fd;
+    dir.fd = -1;
+    return fd;
+  }
+  ::close(fd);
+  return -1;
+}
+
+// Draws the frame and writes it to `path` (a checked shot path).
+void WriteShot(const CGame& game, const RECT& arena, const std::string& path) {
+  const auto fail = [&](const std::string& why) {
+    throw ScriptError{"cannot write " + Shown(path) + ": " + why};
+  };
+  std::string reason;
+  int folder = -1;
+  std::string name;
+  bool created = false;
+  const int fd = OpenShotFile(path, folder, name, created, reason);
+  if (fd < 0) fail(reason);
+  Fd folderFd{folder};
+  CBitmap picture;
+  if (!RenderScreenshot(game, arena, picture, &reason)) {
+    if (created) ::unlinkat(folder, name.c_str(), 0);
+    ::close(fd);
+    fail(reason);
+  }
+  std::FILE* file = ::ftruncate(fd, 0) == 0 ? ::fdopen(fd, "wb") : nullptr;
+  if (file == nullptr) {
+    reason = std::strerror(errno);
+    ::close(fd);
+    ::unlinkat(folder, name.c_str(), 0);
+    fail(reason);
+  }
+  if (!WritePng(picture, file, &reason)) {
+    ::unlinkat(folder, name.c_str(), 0);
+    fail(reason);
+  }
+}
+
 // The calendar time that window initialisation reads: the script's seed.
 std::time_t g_calendarSeconds = 0;
 std::time_t ScriptCalendarTime() { return g_calendarSeconds; }
-
-constexpr std::size_t kShownBytes = 40;
 
 // A wait of up to about 35 years of simulated time ...
 constexpr std::int64_t kMaxWait = std::int64_t{1} << 40;
@@ -85,39 +205,47 @@ void Arguments(const std::vector<std::string>& words, std::size_t n) {
 
 }  // namespace
 
-std::string Shown(const std::string& word) {
-  std::string out;
-  const std::size_t n = std::min(word.size(), kShownBytes);
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto c = static_cast<unsigned char>(word[i]);
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (c >= 0x20 && c < 0x7F) {
-      out += static_cast<char>(c);
-    } else {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02x", c);
-      out += buf;
-    }
-  }
-  if (word.size() > n) out += "...";
-  return out;
-}
-
-std::vector<std::string> SplitLine(std::string line) {
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+std::vector<std::string> SplitLine(const std::string& line) {
   std::vector<std::string> words;
-  std::istringstream in(line);
-  std::string word;
-  while (in >> word) {
-    if (word[0] == '#') break;
-    words.push_back(word);
+  const auto space = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+  };
+  std::size_t i = 0;
+  for (;;) {
+    while (i < line.size() && space(line[i])) ++i;
+    if (i == line.size() || line[i] == '#') break;
+    const std::size_t start = i;
+    while (i < line.size() && !space(line[i])) ++i;
+    words.emplace_back(line, start, i - start);
   }
   return words;
 }
 
 Runner::Runner(CGame& game, ScriptHost& host, EventSink* sink, bool shots)
     : m_game(game), m_host(host), m_sink(sink), m_shots(shots) {}
+
+void Runner::Limit(const ScriptLimits& limits) {
+  m_clockLimit = limits.clockMs > 0 ? std::min(kClockLimit, limits.clockMs * timerq::kNanosPerMs)
+                                    : kClockLimit;
+  m_eventLimit = limits.events;
+  m_limitsOf = limits.what;
+}
+
+void Runner::CountEvent() {
+  if (m_eventLimit > 0 && m_allEvents == m_eventLimit) {
+    throw ScriptError{std::string(m_limitsOf) + " delivers at most " +
+                      std::to_string(m_eventLimit) + " events, and this line would deliver more"};
+  }
+  ++m_allEvents;
+}
+
+void Runner::CheckGoal(timerq::TimePoint goal, const std::string& cmd,
+                       const std::string& word) const {
+  if (goal <= m_clockLimit) return;
+  const std::int64_t hours = m_clockLimit / timerq::kNanosPerMs / 3'600'000;
+  throw ScriptError{cmd + " " + Shown(word) + " takes the clock past " + std::to_string(hours) +
+                    " hours, the longest " + m_limitsOf + " may last"};
+}
 
 void Runner::Start(const std::vector<std::string>& words) {
   const std::string& cmd = words[0];
@@ -142,6 +270,7 @@ void Runner::Start(const std::vector<std::string>& words) {
   } else if (cmd == "init") {
     Arguments(words, 0);
     if (m_initialised) throw ScriptError{"init given twice"};
+    CountEvent();
     m_initialised = true;
     g_calendarSeconds = m_seed;
     game_random::SetCalendarTimeSource(ScriptCalendarTime);
@@ -153,6 +282,7 @@ void Runner::Start(const std::vector<std::string>& words) {
   } else if (cmd == "enter") {
     Arguments(words, 0);
     requireInit();
+    CountEvent();
     if (!m_game.EnterCommand()) {
       throw ScriptError{"the ship's sprite sheet (bitmap resource " + std::to_string(IDB_SHIP) +
                         ") will not load: no game can start"};
@@ -165,6 +295,7 @@ void Runner::Start(const std::vector<std::string>& words) {
       throw ScriptError{"wait " + Shown(words[1]) + " takes the clock past its end (2^62 ns)"};
     }
     m_goal = m_host.now + ms * timerq::kNanosPerMs;
+    CheckGoal(m_goal, cmd, words[1]);
     m_fires = true;
     m_word = words[1];
   } else if (cmd == "at") {
@@ -177,10 +308,12 @@ void Runner::Start(const std::vector<std::string>& words) {
       throw ScriptError{"at " + Shown(words[1]) + " is before the clock (" +
                         std::to_string(m_host.now / timerq::kNanosPerMs) + " ms)"};
     }
+    CheckGoal(goal, cmd, words[1]);
     m_goal = goal;
   } else if (cmd == "timer") {
     Arguments(words, 1);
     requireInit();
+    CountEvent();
     TimerEvent(static_cast<UINT>(ParseInt(words[1], 0, std::numeric_limits<UINT>::max(), "timer")));
   } else if (cmd == "shot") {
     // The frame a repaint would show now, at the current Arena, as a PNG.
@@ -188,18 +321,27 @@ void Runner::Start(const std::vector<std::string>& words) {
     requireInit();
     if (words[1] == "-") {
       throw ScriptError{
-          "shot does not write to standard output, which carries the trace: "
-          "name a file (./- for one named -)"};
+          "shot does not write to standard output, which carries the trace: name a .png file"};
     }
     // A script may come from someone else (a shared recording): its pictures
-    // go only below the current directory, never over a file elsewhere.
+    // go only into .png files below the current directory, through no
+    // symbolic link, and replace no file but a PNG.
     if (!IsPathBelowHere(words[1])) {
       throw ScriptError{"shot writes only below the current directory (no leading /, no ..): '" +
                         Shown(words[1]) + "'"};
     }
-    std::string reason;
-    if (m_shots && !SaveScreenshot(m_game, m_host.GetArena(), words[1], &reason))
-      throw ScriptError{"cannot write " + Shown(words[1]) + ": " + reason};
+    if (!EndsWithPng(words[1])) {
+      throw ScriptError{"shot writes only a .png file: '" + Shown(words[1]) + "'"};
+    }
+    const RECT arena = m_host.GetArena();
+    const std::int64_t width = std::int64_t{arena.right} - arena.left;
+    const std::int64_t height = std::int64_t{arena.bottom} - arena.top;
+    if (width > kMaxShotSide || height > kMaxShotSide) {
+      throw ScriptError{"shot draws an Arena of at most " + std::to_string(kMaxShotSide) + " x " +
+                        std::to_string(kMaxShotSide) + " pixels, not " + std::to_string(width) +
+                        " x " + std::to_string(height)};
+    }
+    if (m_shots) WriteShot(m_game, arena, words[1]);
   } else {
     throw ScriptError{"unknown command '" + Shown(cmd) + "'"};
   }
@@ -218,6 +360,7 @@ bool Runner::Advance(timerq::TimePoint limit) {
                           std::to_string(kMaxWaitEvents) +
                           " timer events, the most one wait may deliver"};
       }
+      CountEvent();
       m_host.now = std::max(m_host.now, *due);
       const std::optional<timerq::TimerName> timer = m_host.timers.TakeDue(m_host.now);
       ++m_events;
@@ -242,40 +385,80 @@ void Runner::TimerEvent(UINT id) {
   if (m_sink) m_sink->Event(EventSink::Kind::Timer, id);
 }
 
-LineReader::~LineReader() { std::free(m_buffer); }
-
-void StoredScript::Add(long number, const std::string& line) {
-  m_lines.push_back(Entry{m_text.size(), line.size(), number});
+void StoredScript::Add(const std::string& line) {
   m_text += line;
+  m_text += '\n';
 }
 
-bool LineReader::Next(std::string& line) {
-  if (m_limit > 0) {
-    line.clear();
-    errno = 0;
-    for (int c; (c = getc_unlocked(m_in)) != EOF;) {
-      if (c == '\n') return true;
-      if (line.size() == m_limit) {
-        m_tooLong = true;
-        return false;
-      }
-      line += static_cast<char>(c);
-    }
-    if (std::ferror(m_in)) {
-      m_error = errno != 0 ? errno : EIO;
-      return false;
-    }
-    return !line.empty();
+bool StoredScript::Next(std::vector<std::string>& words, long& number) {
+  while (m_offset < m_text.size()) {
+    const std::size_t end = m_text.find('\n', m_offset);
+    words = SplitLine(m_text.substr(m_offset, end - m_offset));
+    m_offset = end + 1;
+    number = ++m_number;
+    if (!words.empty()) return true;
   }
+  return false;
+}
+
+LineReader::Got LineReader::Next(std::string& line) {
+  line.clear();
   errno = 0;
-  const ssize_t n = ::getline(&m_buffer, &m_capacity, m_in);
-  if (n < 0) {
-    if (std::ferror(m_in)) m_error = errno != 0 ? errno : EIO;
-    return false;
+  for (int c; (c = getc_unlocked(m_in)) != EOF;) {
+    ++m_bytes;
+    if (c == '\n') return Got::Line;
+    if (line.size() == m_limit) return Got::TooLong;
+    line += static_cast<char>(c);
   }
-  line.assign(m_buffer, static_cast<std::size_t>(n));
-  if (!line.empty() && line.back() == '\n') line.pop_back();
-  return true;
+  if (std::ferror(m_in)) {
+    m_error = errno != 0 ? errno : EIO;
+    return Got::Failed;
+  }
+  return line.empty() ? Got::End : Got::CutOff;
+}
+
+RunEnd RunScript(std::FILE* in, Runner& runner, const ScriptLimits& limits, StoredScript* keep) {
+  runner.Limit(limits);
+  LineReader reader(in, limits.lineBytes);
+  RunEnd end;
+  std::string line;
+  for (long number = 1;; ++number) {
+    const LineReader::Got got = reader.Next(line);
+    end.line = number;
+    if (limits.fileBytes > 0 && reader.Bytes() > limits.fileBytes) {
+      end.kind = RunEnd::Kind::Refused;
+      end.what = "the file is longer than " + std::to_string(limits.fileBytes >> 20) +
+                 " MiB, the most " + limits.what + " may be";
+      return end;
+    }
+    switch (got) {
+      case LineReader::Got::Line: break;
+      case LineReader::Got::End: end.line = 0; return end;
+      case LineReader::Got::CutOff:
+        end.line = 0;
+        end.cutOff = number;
+        return end;
+      case LineReader::Got::TooLong:
+        end.kind = RunEnd::Kind::Refused;
+        end.what = "longer than " + std::to_string(limits.lineBytes) + " bytes";
+        return end;
+      case LineReader::Got::Failed:
+        end.kind = RunEnd::Kind::Failed;
+        end.error = reader.Error();
+        return end;
+    }
+    const std::vector<std::string> words = SplitLine(line);
+    if (!words.empty()) {
+      try {
+        runner.Run(words);
+      } catch (const ScriptError& e) {
+        end.kind = RunEnd::Kind::Refused;
+        end.what = e.what;
+        return end;
+      }
+    }
+    if (keep) keep->Add(line);
+  }
 }
 
 }  // namespace script

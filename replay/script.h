@@ -26,33 +26,49 @@ struct ScriptError {
   std::string what;
 };
 
-// A word as a message shows it: its first 40 bytes, then "..." when there is
-// more; a byte outside printable ASCII as an escape (\x00), a backslash as \\.
-std::string Shown(const std::string& word);
+// The words of a line, split at white space (as C's isspace has it); a word
+// beginning with '#' starts a comment.
+std::vector<std::string> SplitLine(const std::string& line);
 
-// The words of a line; a word beginning with '#' starts a comment.  A
-// carriage return at the end of the line is dropped.
-std::vector<std::string> SplitLine(std::string line);
+// The bounds of a script's reading and running.  drovane-sim has only the
+// line's; a replay, which runs the whole file before its window opens, has
+// them all, so that any file it accepts is checked in bounded time and
+// memory.
+struct ScriptLimits {
+  // The longest line, not counting its line end.
+  std::size_t lineBytes = 4096;
+  // The largest file (0: no limit).
+  std::uint64_t fileBytes = 0;
+  // The latest time on the simulated clock, in ms (0: the clock's own end).
+  std::int64_t clockMs = 0;
+  // The most events (init, enter, timer) the whole script may deliver (0: no
+  // limit; one wait still delivers a million at most).
+  std::uint64_t events = 0;
+  // What the limits are the limits of, for the messages ("a replay").
+  const char* what = "a script";
+};
 
-// A whole script kept for later, compactly: the text of its lines that are
-// not blank, each with its number in the file.
+// A replay's limits, set from the longest real session: an hour of
+// continuous play records about 2.4 MB and 120,000 events (a tick every
+// 30 ms, some 20 bytes each): a replay holds two and a half hours of
+// ticks (three hours of play or more, with the pauses between games), and
+// its check before the window stays within 2 s on a busy machine.
+inline constexpr ScriptLimits kReplayLimits{4096, std::uint64_t{8} << 20,
+                                            std::int64_t{24} * 3600 * 1000, 300'000, "a replay"};
+
+// A whole script kept for later, compactly: its text as it was read.
 class StoredScript {
  public:
-  void Add(long number, const std::string& line);
-  std::size_t Size() const { return m_lines.size(); }
-  long Number(std::size_t i) const { return m_lines[i].number; }
-  std::vector<std::string> Words(std::size_t i) const {
-    return SplitLine(m_text.substr(m_lines[i].offset, m_lines[i].length));
-  }
+  void Add(const std::string& line);
+  // The next line that has words, and its number in the file; false at the
+  // end.
+  bool Next(std::vector<std::string>& words, long& number);
+  std::size_t Bytes() const { return m_text.size(); }
 
  private:
-  struct Entry {
-    std::size_t offset;
-    std::size_t length;
-    long number;
-  };
   std::string m_text;
-  std::vector<Entry> m_lines;
+  std::size_t m_offset = 0;
+  long m_number = 0;
 };
 
 // The window's side, on a simulated clock in nanoseconds (whole
@@ -93,6 +109,11 @@ class Runner {
   // Without shots, a shot line is checked but writes nothing.
   Runner(CGame& game, ScriptHost& host, EventSink* sink, bool shots = true);
 
+  // Bounds the simulated time and the events of the whole script (the
+  // limits' clockMs and events); a line that would pass one is a script
+  // error.
+  void Limit(const ScriptLimits& limits);
+
   // Begins one line: carries it out at once, but for the time it lets pass,
   // which Advance then runs.  Throws ScriptError.
   void Start(const std::vector<std::string>& words);
@@ -115,6 +136,11 @@ class Runner {
 
  private:
   void TimerEvent(UINT id);
+  // Counts one more event of the script's, or throws at its limit.
+  void CountEvent();
+  // The clock's goal `goal` (ns) for the line `cmd WORD`, checked against
+  // the clock's end.
+  void CheckGoal(timerq::TimePoint goal, const std::string& cmd, const std::string& word) const;
 
   CGame& m_game;
   ScriptHost& m_host;
@@ -122,6 +148,10 @@ class Runner {
   bool m_shots;
   bool m_initialised = false;
   std::time_t m_seed = 0;
+  timerq::TimePoint m_clockLimit = kClockLimit;
+  std::uint64_t m_eventLimit = 0;
+  std::uint64_t m_allEvents = 0;
+  const char* m_limitsOf = "a script";
   // The line in progress: the clock's goal, whether timers fire on the way
   // there (wait) or not (at), and the events it has delivered.
   timerq::TimePoint m_goal = 0;
@@ -130,31 +160,53 @@ class Runner {
   std::uint64_t m_events = 0;
 };
 
-// A script's lines, one at a time as they come (NUL bytes included), with
-// a read error told apart from the end.
+// A script's lines, one at a time as they come (NUL bytes included), each
+// of a bounded length, with a read error told apart from the end.  The one
+// reader of both drivers.
 class LineReader {
  public:
-  // With a limit, a longer line ends the reading (TooLong) instead of
-  // filling the memory.
-  explicit LineReader(std::FILE* in, std::size_t limit = 0) : m_in(in), m_limit(limit) {}
-  ~LineReader();
-  LineReader(const LineReader&) = delete;
-  LineReader& operator=(const LineReader&) = delete;
+  explicit LineReader(std::FILE* in, std::size_t limit) : m_in(in), m_limit(limit) {}
 
-  // The next line, without its '\n'; false at the end or on a read error.
-  bool Next(std::string& line);
-  // The errno of a failed read, or 0.
+  enum class Got {
+    Line,     // a whole line, without its '\n'
+    End,      // the end of the input
+    CutOff,   // a last line without its line end (the writer was cut off)
+    TooLong,  // a line longer than the limit; nothing more is read
+    Failed,   // a read error (Error)
+  };
+  Got Next(std::string& line);
+  // The errno of a failed read.
   int Error() const { return m_error; }
-  // The last line was longer than the limit.
-  bool TooLong() const { return m_tooLong; }
+  // The bytes read so far, line ends included.
+  std::uint64_t Bytes() const { return m_bytes; }
 
  private:
   std::FILE* m_in;
   std::size_t m_limit;
-  bool m_tooLong = false;
-  char* m_buffer = nullptr;
-  std::size_t m_capacity = 0;
+  std::uint64_t m_bytes = 0;
   int m_error = 0;
 };
+
+// How a script's run ended.
+struct RunEnd {
+  enum class Kind {
+    Done,     // every line ran
+    Refused,  // line `line` is a script error, or the input broke a limit
+    Failed,   // the input could not be read (`error`)
+  };
+  Kind kind = Kind::Done;
+  long line = 0;
+  std::string what;
+  int error = 0;
+  // The number of a last line left out for want of its line end, or 0.
+  long cutOff = 0;
+};
+
+// The read, split and run loop of both drivers: reads `in` line by line
+// within `limits` and carries each out on `runner` (which it also limits),
+// keeping the lines run in `keep` when that is given.  What the runner's
+// event sink throws passes through.
+RunEnd RunScript(std::FILE* in, Runner& runner, const ScriptLimits& limits,
+                 StoredScript* keep = nullptr);
 
 }  // namespace script

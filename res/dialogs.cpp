@@ -37,3 +37,5 @@ const DLGTEMPLATE_RES kDialogs[] = {
 void DrovaneInstallDialogs() {
   AfxSetDialogTemplates(kDialogs, static_cast<int>(sizeof kDialogs / sizeof kDialogs[0]));
 }
+
+std::span<const DLGTEMPLATE_RES> DrovaneDialogTemplates() { return kDialogs; }

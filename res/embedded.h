@@ -4,9 +4,12 @@
 
 #include <string>
 
+#include "platform/gdi/resources.h"
 #include "platform/gdi/windef.h"
 
 void DrovaneInstallResources();
+// The set that DrovaneInstallResources registers: blobs and string table.
+const RESOURCE_SET& DrovaneResourceSet();
 
 // The version resource: the numbers from res/version.h and the product's
 // texts (code page 936).

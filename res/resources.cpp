@@ -61,6 +61,8 @@ const RESOURCE_SET kResources = {
 
 void DrovaneInstallResources() { AfxSetResourceSet(&kResources); }
 
+const RESOURCE_SET& DrovaneResourceSet() { return kResources; }
+
 const VERSION_RES& DrovaneVersionResource() { return kVersion; }
 
 std::string DrovaneVersionLine() {

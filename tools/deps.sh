@@ -36,6 +36,12 @@ TEST_COMMANDS=(Xvfb xdotool xwd xwininfo xprop xmessage desktop-file-validate ap
                openbox localedef xrdb weston sway swaymsg grim wtype setpriv clang-format python3
                clang++-14)
 
+# The fuzz targets (tools/fuzz.sh, a step of ./check): libFuzzer and the
+# sanitizers' runtimes (libclang-rt-14-dev), for the Clang 14 of TEST.
+FUZZ_PACKAGES=(libfuzzer-14-dev libclang-rt-14-dev)
+FUZZ_LIBRARIES=()
+FUZZ_COMMANDS=(clang++-14)
+
 # What ./package needs on top of BUILD (dpkg-shlibdeps computes the package's
 # Depends), and the package linter that tools/package-check.sh runs.
 PACKAGE_PACKAGES=(dpkg-dev)

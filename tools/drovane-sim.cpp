@@ -30,6 +30,7 @@
 
 #include "app/cmdline.h"
 #include "app/fonts.h"
+#include "app/texts.h"
 #include "game/game.h"
 #include "game/rank.h"
 #include "platform/gdi/cstring.h"
@@ -108,7 +109,10 @@ class Sim : public script::EventSink {
     if (m_recorder) m_recorder->Attach(m_host);
   }
 
-  void Command(const std::vector<std::string>& words) { m_runner.Run(words); }
+  // Reads and runs the script; drovane-sim bounds only its lines.
+  script::RunEnd Run(std::FILE* in) {
+    return script::RunScript(in, m_runner, script::ScriptLimits{});
+  }
 
  private:
   void Event(Kind kind, UINT id) override {
@@ -273,7 +277,7 @@ int main(int argc, char** argv) {
   }
 
   DrovaneInstallResources();
-  DrovaneInstallFontCheck();
+  DrovaneInstallFontCheck(DrovaneFrameCharacters());
 
   // The recording: created before anything runs, and never over the script.
   std::unique_ptr<script::Recorder> recorder;
@@ -298,33 +302,31 @@ int main(int argc, char** argv) {
   }
 
   auto sim = std::make_unique<Sim>(full, recorder.get());
-  auto reader = std::make_unique<script::LineReader>(in);
-  std::string line;
-  long lineNo = 0;
+  script::RunEnd end;
   try {
-    while (reader->Next(line)) {
-      ++lineNo;
-      const std::vector<std::string> words = script::SplitLine(line);
-      if (words.empty()) continue;
-      try {
-        sim->Command(words);
-      } catch (const script::ScriptError& e) {
-        const bool flushed = std::fflush(stdout) == 0;
-        const int error = errno;
-        std::fprintf(stderr, "drovane-sim: line %ld: %s\n", lineNo, e.what.c_str());
-        return flushed ? 2 : OutputFailed(error);
-      }
-    }
+    end = sim->Run(in);
   } catch (const OutputError& e) {
     return OutputFailed(e.error);
   }
-  if (reader->Error() != 0) {
-    const bool flushed = std::fflush(stdout) == 0;
-    const int error = errno;
-    std::fprintf(stderr, "drovane-sim: cannot read %s: %s\n", name.c_str(),
-                 std::strerror(reader->Error()));
-    return flushed ? 2 : OutputFailed(error);
+  const bool flushed = std::fflush(stdout) == 0 && !std::ferror(stdout);
+  const int outputError = errno;
+  switch (end.kind) {
+    case script::RunEnd::Kind::Done: break;
+    case script::RunEnd::Kind::Refused:
+      std::fprintf(stderr, "drovane-sim: line %ld: %s\n", end.line, end.what.c_str());
+      return flushed ? 2 : OutputFailed(outputError);
+    case script::RunEnd::Kind::Failed:
+      std::fprintf(stderr, "drovane-sim: cannot read %s: %s\n", name.c_str(),
+                   std::strerror(end.error));
+      return flushed ? 2 : OutputFailed(outputError);
   }
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) return OutputFailed(errno);
+  if (end.cutOff != 0) {
+    std::fprintf(stderr,
+                 "drovane-sim: line %ld is cut off (it has no line end); the run ends before it\n",
+                 end.cutOff);
+  }
+  if (!flushed) return OutputFailed(outputError);
+  // A recording that failed is a failure, though the run went on.
+  if (recorder && !recorder->Finish()) return 1;
   return 0;
 }

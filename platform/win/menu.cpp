@@ -1,11 +1,16 @@
-// Menus: CMenu's items, and the popup that shows them, highlights one and
-// answers keys and clicks.
+// Menus: CMenu's items, the system menu's first items, and the popup that
+// shows them, highlights one and answers keys and clicks.
 #include "platform/win/menu.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+
+const SystemMenuItem SYSTEM_MENU_ITEMS[SYSTEM_MENU_ITEM_COUNT] = {
+    {SC_MOVE, "\xD2\xC6\xB6\xAF(&M)" /* 移动(&M) */},
+    {SC_CLOSE, "\xB9\xD8\xB1\xD5(&C)\tAlt+F4" /* 关闭(&C)\tAlt+F4 */},
+};
 
 BOOL CMenu::AppendMenu(UINT nFlags, UINT_PTR nIDNewItem, LPCTSTR lpszNewItem) {
   if ((nFlags & ~MF_SEPARATOR) != 0) {

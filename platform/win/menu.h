@@ -29,6 +29,15 @@ class CMenu {
   std::vector<MenuItem> m_items;
 };
 
+// The items every window's system menu starts with: Move and Close (texts in
+// code page 936).
+struct SystemMenuItem {
+  UINT id;
+  const char* text;
+};
+constexpr int SYSTEM_MENU_ITEM_COUNT = 2;
+extern const SystemMenuItem SYSTEM_MENU_ITEMS[SYSTEM_MENU_ITEM_COUNT];
+
 namespace winlayer {
 
 // The access letter of an item text ("关闭(&C)" gives 'c'), lower case; 0 if none.

@@ -5,6 +5,13 @@
 
 namespace winlayer {
 
+namespace {
+
+// The multiplication sign of the messages, which go to a UTF-8 terminal.
+const std::string kTimes = reinterpret_cast<const char*>(u8"×");
+
+}  // namespace
+
 void ConfigureDisplay(const DisplayOptions& options, const std::string& programName) {
   TheScalePolicy().Configure(options, programName);
 }
@@ -40,6 +47,7 @@ void ScalePolicy::Start(int desktopScale, const std::string& settingsPath) {
         "); using the defaults");
     m_saved = DisplaySettings{};
   }
+  m_written = m_saved;
   m_chosen = m_options.scale ? *m_options.scale : m_saved.scale ? *m_saved.scale : m_desktopScale;
   m_inForce = m_chosen;
   m_fullscreen = m_options.fullscreen || m_saved.fullscreen;
@@ -52,8 +60,8 @@ void ScalePolicy::NoteMainScale(int k, const ScreenRect& area) {
   if (m_options.scale && k < *m_options.scale && !m_fitWarned) {
     m_fitWarned = true;
     Say(m_name + ": --scale " + std::to_string(*m_options.scale) + " does not fit this screen (" +
-        std::to_string(area.w) + " \xc3\x97 " + std::to_string(area.h) + "); showing " +
-        std::to_string(k) + "\xc3\x97");
+        std::to_string(area.w) + " " + kTimes + " " + std::to_string(area.h) + "); showing " +
+        std::to_string(k) + kTimes);
   }
 }
 
@@ -111,7 +119,11 @@ void ScalePolicy::Remember() {
   if (!m_configured || !m_dirty) return;
   m_dirty = false;
   std::string reason;
-  if (!SaveSettings(m_path, m_saved, reason) && !m_saveWarned) {
+  // Only what changed since is written: what another copy of the game
+  // saved meanwhile stays.
+  if (SaveSettings(m_path, m_written, m_saved, reason)) {
+    m_written = m_saved;
+  } else if (!m_saveWarned) {
     m_saveWarned = true;
     Say(m_name + ": warning: cannot save the settings: " + reason);
   }

@@ -87,6 +87,7 @@ class ScalePolicy {
   std::string m_name = "drovane";
   std::string m_path;
   DisplaySettings m_saved;    // what the file says, changed by the player's keys
+  DisplaySettings m_written;  // what the file said when last read or written
   bool m_dirty = false;       // `m_saved` differs from the file
   bool m_saveWarned = false;  // a failed save has been reported once
   bool m_fitWarned = false;   // an option's scale that did not fit has been reported

@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+#include <vector>
 
+#include "platform/quote/shown.h"
 #include "platform/win/scale.h"
 
 namespace winlayer {
@@ -17,6 +20,9 @@ namespace {
 
 constexpr std::size_t kMaxFileSize = 64 * 1024;
 
+constexpr const char* kHeading =
+    "# Drovane's display settings, written by the game when they change.\n";
+
 std::string Trim(const std::string& s) {
   const auto b = s.find_first_not_of(" \t\r");
   if (b == std::string::npos) return {};
@@ -24,21 +30,8 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
-// A short, printable form of a value for a message.
-std::string Quote(const std::string& s) {
-  std::string q;
-  for (unsigned char c : s.substr(0, 40)) {
-    if (c >= 0x20 && c < 0x7F) {
-      q += static_cast<char>(c);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", c);
-      q += hex;
-    }
-  }
-  if (s.size() > 40) q += "...";
-  return "'" + q + "'";
-}
+// A value as a message shows it, in quotes.
+std::string Quote(const std::string& s) { return "'" + quote::Shown(s) + "'"; }
 
 // Creates every missing directory above `path`'s last component.
 bool MakeParents(const std::string& path, std::string& reason) {
@@ -126,14 +119,20 @@ bool ParseSettings(const std::string& text, DisplaySettings& out, std::string& r
 }
 
 std::string FormatSettings(const DisplaySettings& s) {
-  std::string text = "# Drovane's display settings, written by the game when they change.\n";
+  std::string text = kHeading;
   text += "scale=" + (s.scale ? std::to_string(*s.scale) : std::string("auto")) + "\n";
   text += std::string("fullscreen=") + (s.fullscreen ? "1" : "0") + "\n";
   return text;
 }
 
-LoadResult LoadSettings(const std::string& path, DisplaySettings& out, std::string& reason) {
-  out = DisplaySettings{};
+namespace {
+
+const SaveCalls kSystemCalls{::fsync, ::rename};
+const SaveCalls* g_calls = &kSystemCalls;
+
+// The settings file's text, read with the bounds of LoadSettings.
+LoadResult ReadSettingsText(const std::string& path, std::string& text, std::string& reason) {
+  text.clear();
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return LoadResult::Missing;
@@ -146,7 +145,6 @@ LoadResult LoadSettings(const std::string& path, DisplaySettings& out, std::stri
     close(fd);
     return LoadResult::Invalid;
   }
-  std::string text;
   char buf[4096];
   for (;;) {
     const ssize_t n = read(fd, buf, sizeof buf);
@@ -165,23 +163,49 @@ LoadResult LoadSettings(const std::string& path, DisplaySettings& out, std::stri
     }
   }
   close(fd);
-  if (!ParseSettings(text, out, reason)) return LoadResult::Invalid;
   return LoadResult::Loaded;
 }
 
-bool SaveSettings(const std::string& path, const DisplaySettings& settings, std::string& reason) {
-  if (path.empty()) {
-    reason = "neither XDG_CONFIG_HOME nor HOME names a directory";
-    return false;
+// The file a path leads to through its symbolic links (the path itself when
+// it is none); empty, with the reason, for a loop of links.
+std::string LinkTarget(std::string path, std::string& reason) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t n = readlink(path.c_str(), target.data(), target.size());
+    if (n < 0) {
+      reason = "cannot read the link " + path + ": " + std::strerror(errno);
+      return {};
+    }
+    target.resize(static_cast<std::size_t>(n));
+    if (target.empty() || target[0] != '/') {
+      const std::size_t slash = path.rfind('/');
+      target = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + target;
+    }
+    path = target;
   }
-  if (!MakeParents(path, reason)) return false;
+  reason = path + ": " + std::strerror(ELOOP);
+  return {};
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Replaces `path` with `text` whole or not at all.
+bool ReplaceFile(const std::string& path, const std::string& text, std::string& reason) {
   const std::string temp = path + ".tmp" + std::to_string(getpid());
-  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) {
     reason = "cannot create " + temp + ": " + std::strerror(errno);
     return false;
   }
-  const std::string text = FormatSettings(settings);
+  // The new file keeps the old one's permissions.
+  struct stat old {};
+  if (stat(path.c_str(), &old) == 0) fchmod(fd, old.st_mode & 07777);
   std::size_t done = 0;
   while (done < text.size()) {
     const ssize_t n = write(fd, text.data() + done, text.size() - done);
@@ -194,19 +218,107 @@ bool SaveSettings(const std::string& path, const DisplaySettings& settings, std:
     }
     done += static_cast<std::size_t>(n);
   }
-  const int synced = fsync(fd) == 0 ? 0 : errno;
+  const int synced = g_calls->fsync(fd) == 0 ? 0 : errno;
   const int closed = close(fd) == 0 ? 0 : errno;
   if (synced || closed) {
     reason = "cannot write " + temp + ": " + std::strerror(synced ? synced : closed);
     unlink(temp.c_str());
     return false;
   }
-  if (rename(temp.c_str(), path.c_str()) != 0) {
+  if (g_calls->rename(temp.c_str(), path.c_str()) != 0) {
     reason = "cannot replace " + path + ": " + std::strerror(errno);
     unlink(temp.c_str());
     return false;
   }
+  // The rename itself is on the disk once the folder is.
+  const std::string folder = FolderOf(path);
+  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dirSynced = dir < 0 ? errno : g_calls->fsync(dir) == 0 ? 0 : errno;
+  if (dir >= 0) close(dir);
+  if (dirSynced != 0 && dirSynced != EINVAL) {
+    reason = "cannot flush " + folder + ": " + std::strerror(dirSynced);
+    return false;
+  }
   return true;
+}
+
+std::string ScaleValue(const DisplaySettings& s) {
+  return s.scale ? std::to_string(*s.scale) : std::string("auto");
+}
+
+}  // namespace
+
+void SetSaveCalls(const SaveCalls* calls) { g_calls = calls ? calls : &kSystemCalls; }
+
+std::string UpdateSettingsText(const std::string& text, const DisplaySettings& before,
+                               const DisplaySettings& after) {
+  DisplaySettings parsed;
+  std::string reason;
+  if (!ParseSettings(text, parsed, reason)) return FormatSettings(after);
+  struct Change {
+    const char* key;
+    std::string line;
+    bool done = false;
+  };
+  std::vector<Change> changes;
+  if (before.scale != after.scale) changes.push_back({"scale", "scale=" + ScaleValue(after)});
+  if (before.fullscreen != after.fullscreen)
+    changes.push_back({"fullscreen", std::string("fullscreen=") + (after.fullscreen ? "1" : "0")});
+  // A new file: the heading, then the keys that changed.
+  if (text.empty()) return UpdateSettingsText(kHeading, before, after);
+  // The lines, each with its line end, and the last line of every key.
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    const std::size_t next = end == std::string::npos ? text.size() : end + 1;
+    lines.push_back(text.substr(at, next - at));
+    at = next;
+  }
+  for (Change& c : changes) {
+    for (std::size_t i = lines.size(); i-- > 0;) {
+      const std::string line = Trim(lines[i]);
+      if (line.empty() || line[0] == '#') continue;
+      const auto eq = line.find('=');
+      if (eq == std::string::npos || Trim(line.substr(0, eq)) != c.key) continue;
+      const bool ended = !lines[i].empty() && lines[i].back() == '\n';
+      const bool crlf = ended && lines[i].size() >= 2 && lines[i][lines[i].size() - 2] == '\r';
+      lines[i] = c.line + (crlf ? "\r\n" : ended ? "\n" : "");
+      c.done = true;
+      break;
+    }
+  }
+  std::string out;
+  for (const std::string& l : lines) out += l;
+  for (const Change& c : changes) {
+    if (c.done) continue;
+    if (!out.empty() && out.back() != '\n') out += '\n';
+    out += c.line + "\n";
+  }
+  return out;
+}
+
+LoadResult LoadSettings(const std::string& path, DisplaySettings& out, std::string& reason) {
+  out = DisplaySettings{};
+  std::string text;
+  const LoadResult read = ReadSettingsText(path, text, reason);
+  if (read != LoadResult::Loaded) return read;
+  if (!ParseSettings(text, out, reason)) return LoadResult::Invalid;
+  return LoadResult::Loaded;
+}
+
+bool SaveSettings(const std::string& path, const DisplaySettings& before,
+                  const DisplaySettings& after, std::string& reason) {
+  if (path.empty()) {
+    reason = "neither XDG_CONFIG_HOME nor HOME names a directory";
+    return false;
+  }
+  if (!MakeParents(path, reason)) return false;
+  const std::string target = LinkTarget(path, reason);
+  if (target.empty()) return false;
+  std::string text;
+  std::string ignored;
+  if (ReadSettingsText(target, text, ignored) != LoadResult::Loaded) text.clear();
+  return ReplaceFile(target, UpdateSettingsText(text, before, after), reason);
 }
 
 }  // namespace winlayer

@@ -5,7 +5,8 @@
 //   fullscreen=0     (0 or 1)
 //
 // Lines starting with '#' and blank lines are ignored, and so are keys this
-// version does not know.  No SDL here.
+// version does not know; a save changes only the lines of the keys that
+// changed, so those stay as the user wrote them.  No SDL here.
 #pragma once
 
 #include <optional>
@@ -38,9 +39,29 @@ enum class LoadResult { Loaded, Missing, Invalid };
 // with the reason when it cannot be read or makes no sense.
 LoadResult LoadSettings(const std::string& path, DisplaySettings& out, std::string& reason);
 
-// Writes the file whole or not at all: a temporary file in the same
-// directory, flushed to disk, then renamed over the old one.  Creates the
-// missing directories.  False with the reason.
-bool SaveSettings(const std::string& path, const DisplaySettings& settings, std::string& reason);
+// The file's text `text` with the keys in which `after` differs from
+// `before` set to `after`'s values: the last line of such a key (the one
+// that counts) replaced, or a line added; every other line kept as it is.
+// A text that makes no sense is replaced whole.
+std::string UpdateSettingsText(const std::string& text, const DisplaySettings& before,
+                               const DisplaySettings& after);
+
+// Saves the keys in which `after` differs from `before` (what the file held
+// when it was read): re-reads the file and changes only their lines, so
+// that what another copy of the game saved meanwhile stays.  Written whole
+// or not at all: a temporary file in the file's folder, flushed to disk,
+// renamed over the old one, and the folder flushed.  A symbolic link is
+// kept: the file it leads to is the one replaced, in its own folder.
+// Creates the missing directories.  False with the reason.
+bool SaveSettings(const std::string& path, const DisplaySettings& before,
+                  const DisplaySettings& after, std::string& reason);
+
+// The calls a save makes to put the file on the disk, which a test may
+// watch (null: the system's own).
+struct SaveCalls {
+  int (*fsync)(int fd);
+  int (*rename)(const char* from, const char* to);
+};
+void SetSaveCalls(const SaveCalls* calls);
 
 }  // namespace winlayer

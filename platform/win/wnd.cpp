@@ -170,9 +170,8 @@ CMenu* CWnd::GetSystemMenu(BOOL bRevert) {
   if (!m_state || !(m_state->style & WS_SYSMENU)) return nullptr;
   if (bRevert || !m_state->sysMenu) {
     m_state->sysMenu = std::make_unique<CMenu>();
-    m_state->sysMenu->AppendMenu(MF_STRING, SC_MOVE, "\xD2\xC6\xB6\xAF(&M)" /* 移动(&M) */);
-    m_state->sysMenu->AppendMenu(MF_STRING, SC_CLOSE,
-                                 "\xB9\xD8\xB1\xD5(&C)\tAlt+F4" /* 关闭(&C)\tAlt+F4 */);
+    for (const SystemMenuItem& item : SYSTEM_MENU_ITEMS)
+      m_state->sysMenu->AppendMenu(MF_STRING, item.id, item.text);
     if (bRevert) return nullptr;
   }
   return m_state->sysMenu.get();

@@ -73,9 +73,34 @@ init\nwait 20\nat 10|line 3: at 10 is before the clock \(20 ms\)
 init\nshot /tmp/x.png|line 2: shot writes only below the current directory \(no leading /, no \.\.\): '/tmp/x\.png'
 CASES
 # A line that never ends is refused, not read into the memory.
-expect "drovane --replay /dev/zero" 2 '' "drovane: /dev/zero line 1: longer than 65536 bytes$nl" -- "$drovane" --replay /dev/zero
-{ printf 'seed 1\ninit\n'; head -c 70000 /dev/zero | tr '\0' ' '; printf '\n'; } >"$work/long.rec"
-expect "drovane --replay (a long line)" 2 '' "drovane: $work/long.rec line 3: longer than 65536 bytes$nl" -- "$drovane" --replay "$work/long.rec"
+expect "drovane --replay /dev/zero" 2 '' "drovane: /dev/zero line 1: longer than 4096 bytes$nl" -- "$drovane" --replay /dev/zero
+{ printf 'seed 1\ninit\n'; head -c 4097 /dev/zero | tr '\0' ' '; printf '\n'; } >"$work/long.rec"
+expect "drovane --replay (a long line)" 2 '' "drovane: $work/long.rec line 3: longer than 4096 bytes$nl" -- "$drovane" --replay "$work/long.rec"
+# A replay's whole run is bounded: at most 8 MiB of file, 24 hours of
+# simulated time and 300,000 events.  Just within each it gets as far as
+# the display; one step beyond, it is refused.
+cd "$work" || exit 1
+yes '# comment line.' | head -c $((8 << 20)) >"$work/big.rec"
+expect "drovane --replay (8 MiB)" 1 '' "drovane: cannot open a window: .*" -- "$drovane" --replay "$work/big.rec"
+echo '#' >>"$work/big.rec"
+expect "drovane --replay (8 MiB and 2 bytes)" 2 '' "drovane: $work/big.rec line 524289: the file is longer than 8 MiB, the most a replay may be$nl" -- "$drovane" --replay "$work/big.rec"
+printf 'init\nat 86400000\ntimer 1\n' >"$work/day.rec"
+expect "drovane --replay (24 hours)" 1 '' "drovane: cannot open a window: .*" -- "$drovane" --replay "$work/day.rec"
+printf 'init\nwait 86400000\nwait 1\n' >"$work/day.rec"
+expect "drovane --replay (24 hours and 1 ms)" 2 '' "drovane: $work/day.rec line 3: wait 1 takes the clock past 24 hours, the longest a replay may last$nl" -- "$drovane" --replay "$work/day.rec"
+printf 'init\nat 86400001\n' >"$work/day.rec"
+expect "drovane --replay (at 24 hours and 1 ms)" 2 '' "drovane: $work/day.rec line 2: at 86400001 takes the clock past 24 hours, the longest a replay may last$nl" -- "$drovane" --replay "$work/day.rec"
+# The events: init, then 299,999 timer events of the message timer.
+{ printf 'init\n'; yes 'timer 1' | head -n 299999; } >"$work/events.rec"
+expect "drovane --replay (300,000 events)" 1 '' "drovane: cannot open a window: .*" -- "$drovane" --replay "$work/events.rec"
+{ printf 'init\n'; yes 'timer 1' | head -n 300000; } >"$work/events.rec"
+expect "drovane --replay (300,001 events)" 2 '' "drovane: $work/events.rec line 300001: a replay delivers at most 300000 events, and this line would deliver more$nl" -- "$drovane" --replay "$work/events.rec"
+# ... and so is a wait that would go past them.
+printf 'seed 1\ninit\nenter\narena 0 0 0 0\nwait 5000000\nwait 5000000\n' >"$work/events.rec"
+expect "drovane --replay (a long wait)" 2 '' "drovane: $work/events.rec line 6: a replay delivers at most 300000 events, and this line would deliver more$nl" -- "$drovane" --replay "$work/events.rec"
+# A last line without its line end is taken as cut off, and said so.
+printf 'seed 1\ninit\nenter\nat 4174' >"$work/cut.rec"
+expect "drovane --replay (cut off)" 1 '' "drovane: $work/cut.rec line 4 is cut off \(it has no line end\); the replay ends before it${nl}drovane: cannot open a window: .*" -- "$drovane" --replay "$work/cut.rec"
 # A good replay gets as far as the display.
 printf 'seed 1\ninit\nshot never.png\n' >"$work/good.rec"
 (cd "$work" && expect "drovane --replay (good)" 1 '' "drovane: cannot open a window: .*" -- "$drovane" --replay "$work/good.rec"; exit $fail) || fail=1

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The program's font check, as drovane-sim (which installs it as the game
-# does) reports it: a face without the program's Chinese characters, and no
+# does, with the characters of the frame's texts, the ones it draws) reports it: a face without the program's Chinese characters, and no
 # face at all, each one line on standard error naming the package to install.
 #   fonts_test.sh DROVANE_SIM
 set -u

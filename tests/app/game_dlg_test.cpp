@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "app/session.h"
+#include "app/texts.h"
+#include "platform/gdi/cstring.h"
 #include "platform/gdi/resources.h"
 #include "platform/win/app.h"
 #include "platform/win/icon.h"
@@ -115,6 +117,35 @@ TEST_F(GameDlgTest, TheSystemMenuEndsWithASeparatorAndTheAboutItem) {
     EXPECT_EQ(items[i].flags, expected[i].flags) << i;
     EXPECT_EQ(items[i].id, expected[i].id) << i;
     EXPECT_EQ(items[i].text, expected[i].text) << i;
+  }
+}
+
+// Every character the window shows, taken where the window takes it (its
+// system menu as the main dialog leaves it, the templates the dialogs are
+// made from), is one the font check asks for.
+TEST_F(GameDlgTest, EveryTextOfTheWindowIsAmongTheProgramCharacters) {
+  ScriptedGameDlg dlg;
+  std::vector<std::string> texts;
+  dlg.script = [&](ScriptedGameDlg& d, int) {
+    for (const MenuItem& item : d.GetSystemMenu(FALSE)->Items()) texts.push_back(item.text);
+    d.EndDialog(IDOK);
+  };
+  dlg.DoModal();
+  ASSERT_EQ(texts.size(), 4u);
+  for (UINT id : {IDD_MAIN_DIALOG, IDD_ABOUTBOX}) {
+    const DLGTEMPLATE_RES* t = AfxFindDialog(id);
+    ASSERT_NE(t, nullptr) << id;
+    texts.push_back(t->caption);
+    for (int i = 0; i < t->itemCount; ++i)
+      if (t->items[i].text) texts.push_back(t->items[i].text);
+  }
+  const std::u32string characters = DrovaneProgramCharacters();
+  for (const std::string& text : texts) {
+    for (char32_t c : GbkToUtf32(text)) {
+      if (c == U'\t') continue;  // a menu item's accelerator follows it
+      EXPECT_NE(characters.find(c), std::u32string::npos)
+          << "U+" << std::hex << static_cast<unsigned>(c) << " of " << GbkToUtf8(text);
+    }
   }
 }
 

@@ -119,7 +119,8 @@ wait_exit $SOON
 [ "$(grep -c '^timer 0$' "$WORK/esc.rec")" -ge 3 ] || fail "the recording lost its ticks at exit"
 "$DROVANE_SIM" "$WORK/esc.rec" >"$WORK/esc.json" 2>"$WORK/sim.err" || fail "the Esc recording does not replay: $(cat "$WORK/sim.err")"
 
-# A recording that cannot be written: one warning, and the game plays on.
+# A recording that cannot be written: one warning, the game plays on, and
+# the exit code says that the recording failed.
 if [ -w /dev/full ]; then
   start_game --record /dev/full
   focus_game
@@ -127,7 +128,7 @@ if [ -w /dev/full ]; then
   wait_ticks 3 || fail "the game did not start"
   key Escape
   wait_exit $SOON
-  [ "$EXIT_CODE" -eq 0 ] || fail "exit $EXIT_CODE with a full disk"
+  [ "$EXIT_CODE" -eq 1 ] || fail "exit $EXIT_CODE with a full disk (want 1)"
   [ "$(grep -c 'cannot record' "$WORK/game.err")" -eq 1 ] &&
     grep -qx 'drovane: cannot record to /dev/full: No space left on device; the game goes on unrecorded' "$WORK/game.err" ||
     fail "not one warning for a full disk"

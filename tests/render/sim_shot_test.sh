@@ -38,21 +38,64 @@ check "lines printed before the error" "$(printf '%s\n' "$out" | wc -l)" "1"
 
 printf 'init\nshot .\n' | "$sim" >/dev/null 2>err
 check "exit, a folder" "$?" "2"
-check "stderr, a folder" "$(cat err)" "drovane-sim: line 2: cannot write .: Is a directory"
+check "stderr, a folder" "$(cat err)" "drovane-sim: line 2: shot writes only a .png file: '.'"
+mkdir folder.png
+printf 'init\nshot folder.png\n' | "$sim" >/dev/null 2>err
+check "stderr, a folder named .png" "$(cat err)" "drovane-sim: line 2: cannot write folder.png: Is a directory"
 
 printf 'arena 0 0 0 0\ninit\nshot d.png\n' | "$sim" >/dev/null 2>err
 check "exit, empty Arena" "$?" "2"
 check "stderr, empty Arena" "$(cat err)" "drovane-sim: line 3: cannot write d.png: the Arena is empty (0 x 0)"
 
-# Standard output carries the trace: "shot -" is refused and writes nothing;
-# a file named - is "./-".
+# Standard output carries the trace: "shot -" is refused and writes nothing.
 out=$(printf 'init\nshot -\n' | "$sim" 2>err)
 check "exit, shot -" "$?" "2"
-check "stderr, shot -" "$(cat err)" "drovane-sim: line 2: shot does not write to standard output, which carries the trace: name a file (./- for one named -)"
+check "stderr, shot -" "$(cat err)" "drovane-sim: line 2: shot does not write to standard output, which carries the trace: name a .png file"
 check "standard output, shot -" "$(printf '%s\n' "$out" | grep -c '^{')" "1"
 [ -e - ] && { echo "FAIL: a file named - was written"; fail=1; }
-printf 'init\nshot ./-\n' | "$sim" >/dev/null 2>err
-check "shot ./-" "$(ihdr ./-)" "327 277 8 2"
+
+# The largest Arena a shot draws is 2048 x 2048; a larger one is refused
+# before any picture is made.
+for c in '2048 1|0|' '1 2048|0|' '2049 1|2|drovane-sim: line 3: shot draws an Arena of at most 2048 x 2048 pixels, not 2049 x 1' \
+         '1 2049|2|drovane-sim: line 3: shot draws an Arena of at most 2048 x 2048 pixels, not 1 x 2049' \
+         '16384 16384|2|drovane-sim: line 3: shot draws an Arena of at most 2048 x 2048 pixels, not 16384 x 16384'; do
+  IFS='|' read -r size rc want <<<"$c"
+  rm -f big.png
+  printf 'arena 5 9 %s\ninit\nshot big.png\n' "$(echo "$size" | awk '{print $1 + 5, $2 + 9}')" | "$sim" >/dev/null 2>err
+  check "exit, Arena $size" "$?" "$rc"
+  check "stderr, Arena $size" "$(cat err)" "$want"
+  if [ "$rc" = 0 ]; then check "big.png, Arena $size" "$(ihdr big.png)" "$size 8 2"; else [ -e big.png ] && { echo "FAIL: big.png written for $size"; fail=1; }; fi
+done
+
+# A shot writes only a .png file, through no symbolic link, and replaces
+# only a PNG; a refused shot changes nothing.
+outside=$(mktemp -d)
+trap 'rm -rf "$dir" "$outside"' EXIT
+ln -s "$outside" pics
+ln -s "$outside/linked.png" linked.png
+mkdir -p real
+ln -s ../pics real/pics
+echo 'my notes' >notes.txt
+echo 'not a picture' >fake.png
+cp a.png old.png
+printf 'seed 1\ninit\nshot old.png\n' | "$sim" >/dev/null 2>err
+check "exit, over a PNG" "$?" "0"
+cmp -s a.png old.png && { echo "FAIL: the PNG was not replaced"; fail=1; }
+check "old.png, replaced" "$(ihdr old.png)" "327 277 8 2"
+while IFS='|' read -r path want; do
+  printf 'init\nshot %s\n' "$path" | "$sim" >/dev/null 2>err
+  check "exit, shot $path" "$?" "2"
+  check "stderr, shot $path" "$(cat err)" "drovane-sim: line 2: $want"
+done <<'CASES'
+notes.txt|shot writes only a .png file: 'notes.txt'
+pics/escaped.png|cannot write pics/escaped.png: 'pics' is a symbolic link, and a shot writes through none
+real/pics/escaped.png|cannot write real/pics/escaped.png: 'pics' is a symbolic link, and a shot writes through none
+linked.png|cannot write linked.png: it is a symbolic link, and a shot writes through none
+fake.png|cannot write fake.png: it is there and not a PNG, and a shot replaces only a PNG
+CASES
+check "notes.txt kept" "$(cat notes.txt)" "my notes"
+check "fake.png kept" "$(cat fake.png)" "not a picture"
+check "nothing outside" "$(ls -A "$outside")" ""
 
 printf 'shot e.png\n' | "$sim" >/dev/null 2>err
 check "exit, before init" "$?" "2"
@@ -72,10 +115,11 @@ for path in /tmp/drovane-shot-$$.png ../f.png sub/../../f.png inner/.. ..; do
 done
 [ -e /tmp/drovane-shot-$$.png ] || [ -e f.png ] || [ -e ../f.png ] &&
   { echo "FAIL: a refused shot wrote a file"; fail=1; }
-printf 'init\nshot sub/g.png\nshot ..g.png\n' | "$sim" >/dev/null 2>err
+printf 'init\nshot sub/g.png\nshot ..g.png\nshot ./sub//h.PNG\n' | "$sim" >/dev/null 2>err
 check "exit, shot below here" "$?" "0"
 check "shot sub/g.png" "$(ihdr sub/g.png)" "327 277 8 2"
 check "shot ..g.png" "$(ihdr ..g.png)" "327 277 8 2"
+check "shot ./sub//h.PNG" "$(ihdr sub/h.PNG)" "327 277 8 2"
 
 [ $fail -eq 0 ] && echo "sim shot: ok"
 exit $fail

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -11,6 +12,7 @@
 
 #include "game/game.h"
 #include "replay/recorder.h"
+#include "replay/replay_clock.h"
 #include "replay/script.h"
 #include "res/embedded.h"
 
@@ -104,8 +106,11 @@ std::vector<std::string> RandomSession(unsigned seed) {
     } else if (r < 95) {
       s.push_back("timer " + std::to_string(rng() % 3 + 1));
     } else if (r < 98) {
-      s.push_back("arena 0 0 " + std::to_string(200 + rng() % 200) + " " +
-                  std::to_string(150 + rng() % 200));
+      // Left and top differ, so that the recorder cannot mix them up.
+      const unsigned left = rng() % 40, top = 50 + rng() % 40;
+      s.push_back("arena " + std::to_string(left) + " " + std::to_string(top) + " " +
+                  std::to_string(left + 200 + rng() % 200) + " " +
+                  std::to_string(top + 150 + rng() % 200));
     } else {
       s.push_back("wait 20000");
     }
@@ -128,6 +133,36 @@ TEST(Recording, ReplaysToTheSameRecordAfterEveryEvent) {
     for (std::size_t i = 0; i < live.trace.size(); ++i)
       ASSERT_EQ(replay.trace[i], live.trace[i]) << "event " << i;
   }
+}
+
+// The window's Arena is recorded as it was read, every coordinate in its
+// place.
+TEST(Recording, WritesTheArenaAsItWasRead) {
+  TempFile file;
+  script::Recorder recorder(file.Open(), file.path, "test", stderr);
+  Driver live(&recorder);
+  live.RunAll({"seed 2", "arena 3 5 330 282", "init", "enter", "arena 7 11 334 288", "wait 60"});
+  ASSERT_TRUE(recorder.Finish());
+  const std::vector<std::string> lines = FileLines(file.path);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "arena 3 5 330 282"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "arena 7 11 334 288"), lines.end());
+}
+
+// The replay's clock stands still while it is held, and goes on from there.
+TEST(ReplayClock, TheTimeHeldIsNotReplayed) {
+  script::ReplayClock clock;
+  clock.Start(1000);
+  EXPECT_EQ(clock.Elapsed(1500), 500);
+  clock.Hold(1500);
+  EXPECT_EQ(clock.Elapsed(9000), 500);
+  clock.Release(9000);
+  EXPECT_EQ(clock.Elapsed(9000), 500);
+  EXPECT_EQ(clock.Elapsed(9200), 700);
+  clock.Hold(9200);
+  clock.Hold(9900);  // a second hold changes nothing
+  clock.Release(10000);
+  clock.Release(10500);  // nor a second release
+  EXPECT_EQ(clock.Elapsed(10100), 800);
 }
 
 // A game left to be hit, from the title to its results screen.

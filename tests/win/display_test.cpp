@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -130,12 +131,31 @@ struct PolicyRun {
   }
 };
 
+// Two copies of the game on one settings file: each writes only what its
+// player changed, so F11 in one does not undo the scale chosen in the other.
+TEST(ScalePolicy, TwoCopiesKeepEachOthersChoices) {
+  char tmpl[] = "/tmp/drovane-policy.XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string conf = std::string(tmpl) + "/drovane.conf";
+  PolicyRun one({}, 1, conf), other({}, 1, conf);
+  one.policy.Choose(2, false);
+  one.policy.Remember();
+  other.policy.SetFullscreen(true, true);
+  other.policy.Remember();
+  DisplaySettings s;
+  std::string reason;
+  EXPECT_EQ(LoadSettings(conf, s, reason), LoadResult::Loaded) << reason;
+  EXPECT_EQ(s, (DisplaySettings{2, true}));
+  EXPECT_TRUE(one.said.empty() && other.said.empty());
+  std::system(("rm -rf '" + std::string(tmpl) + "'").c_str());
+}
+
 TEST(ScalePolicy, TheOptionComesFirstThenTheRememberedScaleThenTheDesktops) {
   char tmpl[] = "/tmp/drovane-policy.XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   const std::string conf = std::string(tmpl) + "/drovane.conf";
   std::string reason;
-  ASSERT_TRUE(SaveSettings(conf, DisplaySettings{3, true}, reason)) << reason;
+  ASSERT_TRUE(SaveSettings(conf, {}, DisplaySettings{3, true}, reason)) << reason;
   const ScreenRect hd{0, 0, 3840, 2160};
   const struct {
     const char* name;
@@ -335,10 +355,10 @@ TEST_F(SettingsFile, SaveCreatesTheDirectoriesAndLoadReadsItBack) {
   DisplaySettings s;
   std::string reason;
   EXPECT_EQ(LoadSettings(path, s, reason), LoadResult::Missing);
-  ASSERT_TRUE(SaveSettings(path, DisplaySettings{4, true}, reason)) << reason;
+  ASSERT_TRUE(SaveSettings(path, {}, DisplaySettings{4, true}, reason)) << reason;
   EXPECT_EQ(LoadSettings(path, s, reason), LoadResult::Loaded);
   EXPECT_EQ(s, (DisplaySettings{4, true}));
-  ASSERT_TRUE(SaveSettings(path, DisplaySettings{}, reason)) << reason;
+  ASSERT_TRUE(SaveSettings(path, DisplaySettings{4, true}, {}, reason)) << reason;
   EXPECT_EQ(LoadSettings(path, s, reason), LoadResult::Loaded);
   EXPECT_EQ(s, DisplaySettings{});
   // Nothing but the file is left in its directory (no temporary).
@@ -347,7 +367,7 @@ TEST_F(SettingsFile, SaveCreatesTheDirectoriesAndLoadReadsItBack) {
 
 TEST_F(SettingsFile, BadFilesGiveAReasonAndTheDefaults) {
   std::string reason;
-  ASSERT_TRUE(SaveSettings(path, DisplaySettings{2, false}, reason));
+  ASSERT_TRUE(SaveSettings(path, {}, DisplaySettings{2, false}, reason));
   std::ofstream(path) << "scale=two\n";
   DisplaySettings s{5, true};
   EXPECT_EQ(LoadSettings(path, s, reason), LoadResult::Invalid);
@@ -360,16 +380,16 @@ TEST_F(SettingsFile, BadFilesGiveAReasonAndTheDefaults) {
   unlink(path.c_str());
   ASSERT_EQ(mkdir(path.c_str(), 0700), 0);  // a directory in its place
   EXPECT_EQ(LoadSettings(path, s, reason), LoadResult::Invalid);
-  EXPECT_FALSE(SaveSettings(path, DisplaySettings{2, false}, reason));
+  EXPECT_FALSE(SaveSettings(path, {}, DisplaySettings{2, false}, reason));
   EXPECT_FALSE(reason.empty());
 }
 
 TEST_F(SettingsFile, AnUnwritableDirectoryFailsAndKeepsTheOldFile) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
   std::string reason;
-  ASSERT_TRUE(SaveSettings(path, DisplaySettings{2, false}, reason));
+  ASSERT_TRUE(SaveSettings(path, {}, DisplaySettings{2, false}, reason));
   ASSERT_EQ(chmod((dir + "/a/b").c_str(), 0500), 0);
-  EXPECT_FALSE(SaveSettings(path, DisplaySettings{3, true}, reason));
+  EXPECT_FALSE(SaveSettings(path, DisplaySettings{2, false}, DisplaySettings{3, true}, reason));
   EXPECT_NE(reason.find("cannot"), std::string::npos) << reason;
   DisplaySettings s;
   EXPECT_EQ(LoadSettings(path, s, reason), LoadResult::Loaded);
@@ -379,8 +399,125 @@ TEST_F(SettingsFile, AnUnwritableDirectoryFailsAndKeepsTheOldFile) {
 TEST_F(SettingsFile, ADirectoryThatCannotBeMadeIsReported) {
   std::ofstream(dir + "/a") << "a file where a directory should be";
   std::string reason;
-  EXPECT_FALSE(SaveSettings(path, DisplaySettings{2, false}, reason));
+  EXPECT_FALSE(SaveSettings(path, {}, DisplaySettings{2, false}, reason));
   EXPECT_NE(reason.find(dir + "/a"), std::string::npos) << reason;
+}
+
+// A save changes the lines of the keys that changed and nothing else: other
+// versions' keys, comments and the user's spacing stay; a key that is not
+// there is added; one given twice changes where it counts, the last time.
+TEST(Settings, UpdateChangesOnlyTheChangedKeys) {
+  const DisplaySettings two{2, false}, twoFull{2, true}, autoWindow{std::nullopt, false};
+  // clang-format off
+  const struct { const char* text; DisplaySettings before, after; const char* want; } cases[] = {
+      {"# mine\nvolume=7\nscale = 2   \nfullscreen=0\n# the end", two, twoFull,
+       "# mine\nvolume=7\nscale = 2   \nfullscreen=1\n# the end"},
+      {"volume=7\r\nscale=2\r\n", two, autoWindow, "volume=7\r\nscale=auto\r\n"},
+      {"volume=7", two, twoFull, "volume=7\nfullscreen=1\n"},
+      {"scale=3\nscale=2\n", two, DisplaySettings{5, false}, "scale=3\nscale=5\n"},
+      // Nothing changed: the text stays as it is.
+      {"scale=2\n# x\n", two, two, "scale=2\n# x\n"},
+      // What another copy wrote stays: this one changed fullscreen only.
+      {"scale=2\n", autoWindow, DisplaySettings{std::nullopt, true}, "scale=2\nfullscreen=1\n"},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    EXPECT_EQ(UpdateSettingsText(c.text, c.before, c.after), c.want) << c.text;
+  }
+  // A new file gets a heading and what changed; one that makes no sense is
+  // written whole.
+  EXPECT_EQ(UpdateSettingsText("", {}, twoFull), FormatSettings(twoFull));
+  EXPECT_EQ(UpdateSettingsText("", {}, DisplaySettings{std::nullopt, true}),
+            FormatSettings({}).substr(0, FormatSettings({}).find('\n') + 1) + "fullscreen=1\n");
+  EXPECT_EQ(UpdateSettingsText("scale=two\nvolume=7\n", {}, twoFull), FormatSettings(twoFull));
+}
+
+// The calls a save makes to put the file on the disk, in order.
+std::vector<std::string> g_calls;
+
+std::string FdPath(int fd) {
+  char buf[4096];
+  const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), buf, sizeof buf);
+  return n < 0 ? "?" : std::string(buf, static_cast<std::size_t>(n));
+}
+int WatchedFsync(int fd) {
+  g_calls.push_back("fsync " + FdPath(fd));
+  return fsync(fd);
+}
+int WatchedRename(const char* from, const char* to) {
+  g_calls.push_back(std::string("rename ") + from + " " + to);
+  return rename(from, to);
+}
+
+TEST_F(SettingsFile, ASaveKeepsWhatAnotherCopySavedAndTheUsersLines) {
+  std::string reason;
+  ASSERT_TRUE(SaveSettings(path, {}, DisplaySettings{2, false}, reason)) << reason;
+  std::ofstream(path, std::ios::app) << "# my note\nvolume=7\n";
+  // Another copy, started before, toggles fullscreen: the scale stays 2.
+  ASSERT_TRUE(SaveSettings(path, {}, DisplaySettings{std::nullopt, true}, reason)) << reason;
+  const std::string text = Read(path);
+  EXPECT_NE(text.find("scale=2\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("fullscreen=1\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("# my note\nvolume=7\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("auto"), std::string::npos) << text;
+}
+
+// The file is replaced whole: a temporary file in its folder, flushed, then
+// renamed over it, then the folder flushed; the old file is never written
+// in place (a second name of it keeps the old text).
+TEST_F(SettingsFile, TheSaveIsATemporaryFileFlushedRenamedAndItsFolderFlushed) {
+  std::string reason;
+  ASSERT_TRUE(SaveSettings(path, {}, DisplaySettings{2, false}, reason)) << reason;
+  const std::string old = Read(path);
+  ASSERT_EQ(link(path.c_str(), (dir + "/old").c_str()), 0);
+  const SaveCalls watched{WatchedFsync, WatchedRename};
+  g_calls.clear();
+  SetSaveCalls(&watched);
+  const bool saved =
+      SaveSettings(path, DisplaySettings{2, false}, DisplaySettings{3, true}, reason);
+  SetSaveCalls(nullptr);
+  ASSERT_TRUE(saved) << reason;
+  const std::string folder = dir + "/a/b";
+  const std::string temp = path + ".tmp" + std::to_string(getpid());
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"fsync " + temp, "rename " + temp + " " + path,
+                                               "fsync " + folder}));
+  EXPECT_EQ(Read(dir + "/old"), old);
+  DisplaySettings s;
+  EXPECT_EQ(LoadSettings(path, s, reason), LoadResult::Loaded);
+  EXPECT_EQ(s, (DisplaySettings{3, true}));
+}
+
+// A settings file that is a symbolic link (a dotfile manager's) stays one:
+// the file it leads to is replaced, in its own folder.
+TEST_F(SettingsFile, ASymbolicLinkIsKeptAndItsTargetReplaced) {
+  ASSERT_EQ(mkdir((dir + "/dotfiles").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((dir + "/a").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((dir + "/a/b").c_str(), 0700), 0);
+  std::ofstream(dir + "/dotfiles/drovane.conf") << "# kept in git\nscale=2\n";
+  ASSERT_EQ(symlink("../../dotfiles/drovane.conf", path.c_str()), 0);
+  const SaveCalls watched{WatchedFsync, WatchedRename};
+  g_calls.clear();
+  SetSaveCalls(&watched);
+  std::string reason;
+  const bool saved =
+      SaveSettings(path, DisplaySettings{2, false}, DisplaySettings{4, false}, reason);
+  SetSaveCalls(nullptr);
+  ASSERT_TRUE(saved) << reason;
+  struct stat st {};
+  ASSERT_EQ(lstat(path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(Read(dir + "/dotfiles/drovane.conf"), "# kept in git\nscale=4\n");
+  ASSERT_EQ(g_calls.size(), 3u);
+  EXPECT_EQ(g_calls[2], "fsync " + dir + "/dotfiles");
+  EXPECT_EQ(std::system(("test \"$(ls -A '" + dir + "/dotfiles')\" = drovane.conf").c_str()), 0);
+  // A link to a file not yet there: the file is made where it leads.
+  unlink((dir + "/dotfiles/drovane.conf").c_str());
+  ASSERT_TRUE(SaveSettings(path, {}, DisplaySettings{3, false}, reason)) << reason;
+  ASSERT_EQ(lstat(path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  DisplaySettings s;
+  EXPECT_EQ(LoadSettings(dir + "/dotfiles/drovane.conf", s, reason), LoadResult::Loaded);
+  EXPECT_EQ(s, (DisplaySettings{3, false}));
 }
 
 }  // namespace

@@ -424,6 +424,25 @@ TEST_F(GamepadTest, TheUsersMappingFileIsReadAndABadOneIsHarmless) {
                 SDL_JoystickGetGUIDFromString("03000000cccc0000dddd000000000000")),
             nullptr);  // another platform's line
 
+  // A file of 3 GiB (sparse: it takes no room) is read to its first 4 MiB
+  // only, with one warning: the mapping in its first line still counts.
+  {
+    std::ofstream f(dir / "drovane" / "gamecontrollerdb.txt");
+    f << "03000000eeee0000ffff000000000000,Huge Pad,a:b0,b:b1,platform:Linux,\n";
+  }
+  std::filesystem::resize_file(dir / "drovane" / "gamecontrollerdb.txt", std::uintmax_t{3} << 30);
+  winlayer::StopGamepads();
+  testing::internal::CaptureStderr();
+  winlayer::StartGamepads();
+  std::string warning = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(warning, "controllers: " + (dir / "drovane" / "gamecontrollerdb.txt").string() +
+                         " is larger than 4 MiB; only the mappings in its first 4 MiB are used\n");
+  mapping = SDL_GameControllerMappingForGUID(
+      SDL_JoystickGetGUIDFromString("03000000eeee0000ffff000000000000"));
+  ASSERT_NE(mapping, nullptr);
+  EXPECT_NE(std::string(mapping).find("Huge Pad"), std::string::npos);
+  SDL_free(mapping);
+
   // A directory where the file should be: a warning, and controllers still work.
   std::filesystem::remove(dir / "drovane" / "gamecontrollerdb.txt");
   std::filesystem::create_directory(dir / "drovane" / "gamecontrollerdb.txt");

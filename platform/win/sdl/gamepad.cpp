@@ -3,7 +3,9 @@
 #include "platform/win/sdl/gamepad.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -95,24 +97,58 @@ std::string UserMappingsPath() {
   return dir.empty() ? dir : dir + "/gamecontrollerdb.txt";
 }
 
+// The most of the mapping file that is read: SDL's community database is
+// well under a megabyte.
+constexpr std::size_t kMappingsLimit = std::size_t{4} << 20;
+
 void LoadUserMappings() {
   const std::string path = UserMappingsPath();
   if (path.empty()) return;
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
     if (errno != ENOENT && errno != ENOTDIR)
       std::fprintf(stderr, "controllers: %s: %s\n", path.c_str(), std::strerror(errno));
     return;
   }
   // Only a regular file: reading a FIFO or a device could block for ever.
-  if (!S_ISREG(st.st_mode)) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     std::fprintf(stderr, "controllers: %s: not a regular file; its mappings are not used\n",
                  path.c_str());
+    close(fd);
     return;
   }
+  std::string text(kMappingsLimit, '\0');
+  std::size_t got = 0;
+  while (got < text.size()) {
+    const ssize_t n = read(fd, text.data() + got, text.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      std::fprintf(stderr, "controllers: %s: %s\n", path.c_str(), std::strerror(errno));
+      close(fd);
+      return;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  char more = 0;
+  const bool cut = got == text.size() && read(fd, &more, 1) == 1;
+  close(fd);
+  text.resize(got);
+  if (cut) {
+    // The lines that fit whole, and one warning.
+    const std::size_t end = text.rfind('\n');
+    text.resize(end == std::string::npos ? 0 : end + 1);
+    std::fprintf(stderr,
+                 "controllers: %s is larger than %zu MiB; only the mappings in its first %zu MiB "
+                 "are used\n",
+                 path.c_str(), kMappingsLimit >> 20, kMappingsLimit >> 20);
+  }
+  if (text.empty()) return;
   // SDL takes the lines for this platform (with "platform:Linux,") and
   // skips the others.
-  if (SDL_GameControllerAddMappingsFromFile(path.c_str()) < 0)
+  SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
+  if (!rw || SDL_GameControllerAddMappingsFromRW(rw, 1) < 0)
     std::fprintf(stderr, "controllers: %s: %s\n", path.c_str(), SDL_GetError());
 }
 

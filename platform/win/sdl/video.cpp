@@ -1,6 +1,7 @@
 // Starting and stopping SDL's video for the layer, and watching the
 // connection to the display.
 #include <SDL.h>
+#include <unistd.h>
 
 #include <clocale>
 #include <csignal>
@@ -23,6 +24,21 @@ bool WaylandDisplayNamed() {
   const char* name = std::getenv("WAYLAND_DISPLAY");
   return name && *name;
 }
+
+// A hangup (the end of the login session) closes the program as SIGTERM
+// does, so that it writes what it must (a recording) on the way out; SDL
+// handles only SIGINT and SIGTERM itself.
+void OnHangup(int) { kill(getpid(), SIGTERM); }
+
+void CloseOnHangup() {
+  struct sigaction old {};
+  if (sigaction(SIGHUP, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;  // nohup
+  struct sigaction action {};
+  action.sa_handler = OnHangup;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGHUP, &action, nullptr);
+}
+
 }  // namespace
 
 bool StartVideo(std::string& error) {
@@ -70,6 +86,7 @@ bool StartVideo(std::string& error) {
   }
   if (Tracing())
     std::fprintf(stderr, "drovane-trace video %s %lld\n", driver ? driver : "none", WallMicros());
+  CloseOnHangup();
   PrepareRendererHints(driver);
   SDL_StopTextInput();
   return true;

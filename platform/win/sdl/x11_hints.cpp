@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/abrupt_exit.h"
+
 namespace winlayer {
 
 #ifdef SDL_VIDEO_DRIVER_X11
@@ -71,8 +73,10 @@ int OnDisplayLost(Display* display) {
   std::fprintf(stderr, "%s: lost the display: %s\n", g_program.c_str(), reason.c_str());
   std::fflush(stderr);
   // Xlib forbids a return from here (it would exit on its own), and nothing
-  // that is left can be shown or saved: end now, without running exit-time
-  // destructors that would talk to the dead connection.
+  // that is left can be shown: save what the program must (a recording),
+  // then end now, without running exit-time destructors that would talk to
+  // the dead connection.
+  RunAbruptExit();
   _exit(1);
 }
 

@@ -91,6 +91,27 @@ init\nfly|drovane-sim: line 2: unknown command 'fly'
 CASES
 fi
 
+# One line reader with one limit: a line of 4096 bytes runs, one of 4097 is
+# refused before it fills the memory, and so is a line that never ends.
+long=$(head -c 4093 /dev/zero | tr '\0' ' ')
+printf 'init\n%s# x\n' "$long" | "$sim" >/dev/null 2>"$err"; rc=$?
+[ $rc -eq 0 ] && [ ! -s "$err" ] || { echo "FAIL: a line of 4096 bytes: exit $rc, '$(cat "$err")'"; fail=1; }
+printf 'init\n%s# xy\n' "$long" | "$sim" >/dev/null 2>"$err"; rc=$?
+[ $rc -eq 2 ] && [ "$(cat "$err")" = "drovane-sim: line 2: longer than 4096 bytes" ] ||
+  { echo "FAIL: a line of 4097 bytes: exit $rc, '$(cat "$err")'"; fail=1; }
+# (With a cap on the memory, as a small machine has; not under the
+# sanitizers, whose shadow memory takes more address space than that.)
+(grep -qa __asan_init "$sim" || ulimit -v 1000000; "$sim" /dev/zero >/dev/null 2>"$err"); rc=$?
+[ $rc -eq 2 ] && [ "$(cat "$err")" = "drovane-sim: line 1: longer than 4096 bytes" ] ||
+  { echo "FAIL: /dev/zero: exit $rc, '$(cat "$err")'"; fail=1; }
+# A last line without its line end was cut off (a recording cut short):
+# the run ends with the line before, and says so.
+out=$(printf 'seed 1\ninit\nenter\nkeys R\nwait 300\nkeys RU' | "$sim" 2>"$err"); rc=$?
+whole=$(printf 'seed 1\ninit\nenter\nkeys R\nwait 300\n' | "$sim")
+[ $rc -eq 0 ] && [ "$out" = "$whole" ] &&
+  [ "$(cat "$err")" = "drovane-sim: line 6 is cut off (it has no line end); the run ends before it" ] ||
+  { echo "FAIL: a cut-off last line: exit $rc, '$(cat "$err")'"; fail=1; }
+
 # Bad invocations.
 "$sim" --bogus </dev/null >/dev/null 2>"$err"; rc=$?
 [ $rc -eq 2 ] && grep -q "^drovane-sim: unknown option '--bogus'" "$err" || { echo "FAIL: --bogus: exit $rc"; fail=1; }
