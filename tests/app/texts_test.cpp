@@ -28,9 +28,8 @@ std::string Missing(const std::u32string& set, const std::string& gbk) {
 TEST(ProgramCharacters, EachSetIsAscendingWithEachCharacterOnceAndNoControlCharacter) {
   for (const std::u32string& set : {DrovaneFrameCharacters(), DrovaneProgramCharacters()}) {
     ASSERT_FALSE(set.empty());
-    EXPECT_TRUE(std::adjacent_find(set.begin(), set.end(), [](char32_t a, char32_t b) {
-                  return a >= b;
-                }) == set.end());
+    EXPECT_TRUE(std::adjacent_find(set.begin(), set.end(),
+                                   [](char32_t a, char32_t b) { return a >= b; }) == set.end());
     EXPECT_GE(set.front(), U' ');
     EXPECT_EQ(set.find(U'\x7F'), std::u32string::npos);
   }
