@@ -191,6 +191,9 @@ wait_title() {
   read -r GX GY _ _ <<<"$GAME_BOX"
 }
 
+# weston's pointer and the X pointer brought together (lib.sh).
+pointer_sync() { weston_pointer_sync; }
+
 # The pointer on weston's panel, where its black outline cannot be taken
 # for the game's.
 pointer_away() {
@@ -201,6 +204,7 @@ pointer_away() {
 # wl_click X Y: a click at (X, Y) of the output (weston only); the pointer
 # goes back to the panel.
 wl_click() {
+  pointer_sync
   timeout 5 xdotool mousemove --window "$WESTON_WID" "$1" "$2" click 1 || fail "xdotool click failed"
   pointer_away
 }

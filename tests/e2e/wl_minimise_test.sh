@@ -16,20 +16,21 @@ hidden() { ! game_box_is hidden 327 277; }
 minimise() {
   if [ "$COMPOSITOR" = weston ]; then
     # The button, right of the title, in the bar 24 pixels high above the
-    # picture; clicked once it shows the pointer over it (libdecor paints
-    # it yellow), a few times at most.
+    # picture, clicked once the capture shows the pointer there.
     local bx=$((GX + 246)) by=$((GY - 12)) try
-    for try in 1 2 3; do
+    for try in 1 2 3 4 5; do
+      pointer_sync
+      pointer_away
+      capture_output away
       timeout 5 xdotool mousemove --window "$WESTON_WID" "$bx" "$by" || fail "xdotool mousemove failed"
-      if wait_for 5 eval 'capture_output hover; [ "$(px at "$CAP" $((bx - 6)) $((by - 6)))" = FFBB00 ]'; then
+      if wait_for 2 eval 'capture_output hover; [ "$(px diff "$WORK/away.xwd" "$CAP" $((bx - 1)) $((by - 1)) $((bx + 10)) $((by + 14)))" -ge 15 ]'; then
         timeout 5 xdotool click 1 || fail "xdotool click failed"
         pointer_away
-        wait_for 5 hidden && return 0
+        wait_for $SOON hidden || fail "the minimise button did not minimise the window"
+        return 0
       fi
-      pointer_away
     done
-    cp "$CAP" /tmp/wl/minfail.xwd 2>/dev/null
-    fail "the minimise button did not minimise the window (picture at $GX $GY; $(px at "$CAP" $((bx - 6)) $((by - 6))) at the button)"
+    fail "the pointer never came onto the minimise button (picture at $GX $GY)"
   else
     swaymsg_ '[app_id="drovane"] move scratchpad'
     wait_for $SOON hidden || fail "the window did not go to the scratchpad"
