@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Which display the game takes when both an X display (DISPLAY) and a
 # Wayland compositor (WAYLAND_DISPLAY; weston or sway, the first argument)
-# are there: the compositor; X11 when the compositor cannot be reached;
-# and whatever SDL_VIDEODRIVER names.
+# are there: the compositor; X11 when the compositor cannot be reached or
+# cannot show a window; and whatever SDL_VIDEODRIVER names.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/wl_lib.sh"
 start_compositor
@@ -39,6 +39,13 @@ quit
 both_game "$WAYLAND_SOCKET_NAME" SDL_VIDEODRIVER=x11
 driver_is x11
 find_window Drovane $SOON >/dev/null || fail "no window on the X server with SDL_VIDEODRIVER=x11"
+quit
+
+# A compositor that cannot show a window (no GL for it): X11.
+both_game "$WAYLAND_SOCKET_NAME" __EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json
+[ "$(grep -c '^drovane-trace video ' "$WORK/game.err")" -eq 2 ] && driver_is x11 ||
+  fail "not Wayland, then X11, without GL for the compositor ($(grep '^drovane-trace video' "$WORK/game.err" | tr '\n' ' '))"
+find_window Drovane $SOON >/dev/null || fail "no window on the X server without GL for the compositor"
 quit
 
 # A compositor that is not there: X11.

@@ -14,12 +14,16 @@
 #include "platform/win/backend.h"
 #include "platform/win/sdl/gamepad.h"
 #include "platform/win/sdl/presenter.h"
+#include "platform/win/sdl/wayland_extras.h"
 #include "platform/win/sdl/x11_hints.h"
 #include "platform/win/window_state.h"
 
 namespace winlayer {
 
 namespace {
+bool g_waylandChosen = false;  // the game, not the user, chose the Wayland driver
+std::string g_program;         // for the X11 connection's watch
+
 bool WaylandDisplayNamed() {
   const char* name = std::getenv("WAYLAND_DISPLAY");
   return name && *name;
@@ -66,7 +70,8 @@ bool StartVideo(std::string& error) {
   // the game would run through its X server, enlarged by the compositor on
   // HiDPI outputs as it likes.  The compositor's own protocol first, X11
   // when it cannot start; SDL_VIDEODRIVER still chooses for the user.
-  if (!named && WaylandDisplayNamed()) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland,x11");
+  g_waylandChosen = !named && WaylandDisplayNamed();
+  if (g_waylandChosen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland,x11");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
     if (error.empty()) error = "SDL could not start its video";
@@ -84,11 +89,28 @@ bool StartVideo(std::string& error) {
     SDL_Quit();
     return false;
   }
+  g_waylandChosen = g_waylandChosen && driver && std::strcmp(driver, "wayland") == 0;
   if (Tracing())
     std::fprintf(stderr, "drovane-trace video %s %lld\n", driver ? driver : "none", WallMicros());
   CloseOnHangup();
   PrepareRendererHints(driver);
   SDL_StopTextInput();
+  return true;
+}
+
+bool FallBackToX11() {
+  const char* display = std::getenv("DISPLAY");
+  if (!g_waylandChosen || !display || !*display) return false;
+  g_waylandChosen = false;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (Tracing())
+    std::fprintf(stderr, "drovane-trace video %s %lld\n", driver ? driver : "none", WallMicros());
+  PrepareRendererHints(driver);
+  SDL_StopTextInput();
+  X11WatchConnection(g_program.c_str());
   return true;
 }
 
@@ -103,6 +125,9 @@ namespace winlayer::backend {
 
 bool VideoStarted() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
 
-void WatchConnection(const char* program) { X11WatchConnection(program); }
+void WatchConnection(const char* program) {
+  if (program) g_program = program;
+  X11WatchConnection(program);
+}
 
 }  // namespace winlayer::backend

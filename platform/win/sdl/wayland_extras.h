@@ -9,6 +9,11 @@ namespace winlayer {
 // True when SDL's video runs on its Wayland driver.
 bool OnWayland();
 
+// When the game (not SDL_VIDEODRIVER) chose the Wayland driver and DISPLAY
+// is set: SDL's video started again on X11 (video.cpp).  False, changing
+// nothing, otherwise.
+bool FallBackToX11();
+
 // Makes the shown `dialog` a modal dialog of `owner`: its toplevel's parent
 // is the owner's (compositors that place a dialog over its parent do so,
 // and keep it above), and where libdecor draws its frame, the frame offers

@@ -13,8 +13,10 @@
 
 namespace winlayer::backend {
 
-NativeWindow* CreateWindow(const std::string& utf8Title, int lw, int lh, NativeWindow* owner,
-                           std::string& error) {
+namespace {
+
+NativeWindow* MakeWindow(const std::string& utf8Title, int lw, int lh, NativeWindow* owner,
+                         std::string& error) {
   // The window shows its client area at the display's scale; its client
   // rectangle stays lw x lh.
   display::Start();
@@ -51,6 +53,17 @@ NativeWindow* CreateWindow(const std::string& utf8Title, int lw, int lh, NativeW
     X11MarkModalDialog(sdl, ownerSdl);
   }
   return window.release();
+}
+
+}  // namespace
+
+NativeWindow* CreateWindow(const std::string& utf8Title, int lw, int lh, NativeWindow* owner,
+                           std::string& error) {
+  NativeWindow* window = MakeWindow(utf8Title, lw, lh, owner, error);
+  // A compositor that the game chose but that cannot show its first window
+  // (no GL for it, say) gives way to the X server, where there is one.
+  if (!window && !owner && FallBackToX11()) window = MakeWindow(utf8Title, lw, lh, owner, error);
+  return window;
 }
 
 void DestroyWindow(NativeWindow* window) {
