@@ -37,12 +37,13 @@ wait_for $SOON goes_on $(($(ticks) + 2)) || fail "the game stopped behind the Ab
 wl_key Return
 wait_for $SOON about_gone || fail "Enter did not close the About box"
 kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended with the About box"
-# The keys reach the game again: Enter always stops its tick timer first
-# (a pause, the title after the results).
-stops() { grep -c '^drovane-trace killtimer 0 ' "$WORK/game.err"; }
-before=$(stops)
-wl_key Return
-wait_for $SOON eval '[ "$(stops)" -gt "$before" ]' || fail "Enter does not reach the game after the About box"
+# The keys reach the game again: once the game, left alone, has ended by
+# itself, Enter goes back to the title and a second Enter starts a new game.
+starts() { grep -c '^drovane-trace settimer 0 ' "$WORK/game.err"; }
+wait_for $SOON timer_stopped || fail "the game, left alone, did not end"
+before=$(starts)
+wl_key Return Return
+wait_for $SOON eval '[ "$(starts)" -gt "$before" ]' || fail "Enter does not reach the game after the About box"
 
 # The keyboard to no window of the game's and back, twice; each time Enter
 # then reaches the game (a tick timer started or stopped), which a game
