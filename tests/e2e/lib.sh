@@ -322,6 +322,7 @@ weston_ready() {
 # before the check (so no suppression can name them).  The X11 runs check
 # the game's own code.
 start_wayland_game() {
+  : >"$WORK/game.err"   # before the game starts: no line of the last one is read
   env -u DISPLAY WAYLAND_DISPLAY="$WAYLAND_SOCKET_NAME" DROVANE_TRACE=1 \
     ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$DROVANE" "$@" \
     >"$WORK/game.out" 2>"$WORK/game.err" &

@@ -13,6 +13,7 @@ start_compositor
 both_game() {
   local wl=$1
   shift
+  : >"$WORK/game.err"   # before the game starts: no line of the last one is read
   env WAYLAND_DISPLAY="$wl" DROVANE_TRACE=1 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
     "$@" "$DROVANE" >"$WORK/game.out" 2>"$WORK/game.err" &
   GAME_PID=$!
