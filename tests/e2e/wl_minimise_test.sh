@@ -13,24 +13,28 @@ start_game_on_wayland
 
 shown() { game_box_is shown 327 277; }
 hidden() { ! game_box_is hidden 327 277; }
+# point_at_minimise: weston's pointer on the minimise button of the title
+# bar (24 pixels high above the picture, right of the title), seen there in
+# a capture; it is put there before the game starts, so that the click
+# comes at once (a missile may end a game in two seconds).
+point_at_minimise() {
+  [ "$COMPOSITOR" = weston ] || return 0
+  local bx=$((GX + 246)) by=$((GY - 12)) try
+  for try in 1 2 3 4 5; do
+    pointer_sync
+    pointer_away
+    capture_output away
+    timeout 5 xdotool mousemove --window "$WESTON_WID" "$bx" "$by" || fail "xdotool mousemove failed"
+    wait_for 2 eval 'capture_output hover; [ "$(px diff "$WORK/away.xwd" "$CAP" $((bx - 1)) $((by - 1)) $((bx + 10)) $((by + 14)))" -ge 15 ]' &&
+      return 0
+  done
+  fail "the pointer never came onto the minimise button (picture at $GX $GY)"
+}
 minimise() {
   if [ "$COMPOSITOR" = weston ]; then
-    # The button, right of the title, in the bar 24 pixels high above the
-    # picture, clicked once the capture shows the pointer there.
-    local bx=$((GX + 246)) by=$((GY - 12)) try
-    for try in 1 2 3 4 5; do
-      pointer_sync
-      pointer_away
-      capture_output away
-      timeout 5 xdotool mousemove --window "$WESTON_WID" "$bx" "$by" || fail "xdotool mousemove failed"
-      if wait_for 2 eval 'capture_output hover; [ "$(px diff "$WORK/away.xwd" "$CAP" $((bx - 1)) $((by - 1)) $((bx + 10)) $((by + 14)))" -ge 15 ]'; then
-        timeout 5 xdotool click 1 || fail "xdotool click failed"
-        pointer_away
-        wait_for $SOON hidden || fail "the minimise button did not minimise the window"
-        return 0
-      fi
-    done
-    fail "the pointer never came onto the minimise button (picture at $GX $GY)"
+    timeout 5 xdotool click 1 || fail "xdotool click failed"
+    pointer_away
+    wait_for $SOON hidden || fail "the minimise button did not minimise the window"
   else
     swaymsg_ '[app_id="drovane"] move scratchpad'
     wait_for $SOON hidden || fail "the window did not go to the scratchpad"
@@ -48,9 +52,10 @@ starts() { grep -c '^drovane-trace settimer 0 ' "$WORK/game.err"; }
 # A missile may get the ship before the minimise takes (the game then ends
 # by itself, which stops its tick timer too): Enter on the results goes
 # back to the title and starts no tick timer, and the next round starts a
-# new game.  Three rounds at most.
+# new game.  Five rounds at most.
 paused=
-for round in 1 2 3; do
+for round in 1 2 3 4 5; do
+  point_at_minimise
   start_running
   minimise
   wait_for $SOON timer_stopped || fail "the game ran on, minimised (round $round)"
