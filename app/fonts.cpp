@@ -7,21 +7,36 @@
 
 namespace {
 
+std::string g_name = "drovane";
+void (*g_show)(const std::string&) = nullptr;
+
+// The finding in the program's voice on standard error and, where the
+// program shows notices, in a few plain words (the title's font may lack
+// Chinese characters too).
 void ReportFonts(const FontFinding& finding) {
   if (finding.noFont) {
     std::fprintf(stderr,
-                 "gdi: no font found for the program's texts; text will not be drawn "
-                 "(install fonts-wqy-zenhei)\n");
+                 "%s: no font found for the program's texts; text will not be drawn "
+                 "(install fonts-wqy-zenhei)\n",
+                 g_name.c_str());
   } else {
     std::fprintf(stderr,
-                 "gdi: the font %s lacks %d characters of the program's texts (first U+%04X); "
-                 "install fonts-wqy-zenhei\n",
-                 finding.path, finding.missing, static_cast<unsigned>(finding.first));
+                 "%s: the font %s lacks %d characters of the program's texts (first U+%04X), "
+                 "which show as squares; install fonts-wqy-zenhei\n",
+                 g_name.c_str(), finding.path, finding.missing,
+                 static_cast<unsigned>(finding.first));
   }
+  std::fflush(stderr);
+  if (g_show)
+    g_show(finding.noFont ? "no font for its texts: install fonts-wqy-zenhei"
+                          : "no font for its Chinese texts: install fonts-wqy-zenhei");
 }
 
 }  // namespace
 
-void DrovaneInstallFontCheck(const std::u32string& characters) {
+void DrovaneInstallFontCheck(const std::u32string& characters, const std::string& programName,
+                             void (*show)(const std::string& notice)) {
+  if (!programName.empty()) g_name = programName;
+  g_show = show;
   AfxSetFontCheck(characters.c_str(), ReportFonts);
 }

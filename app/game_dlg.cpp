@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/about_dlg.h"
+#include "app/notices.h"
 #include "app/session.h"
 #include "platform/win/app.h"
 #include "render/renderer.h"
@@ -67,6 +68,8 @@ BOOL CGameDlg::OnInitDialog() {
   } else {
     InitGame(rect);
   }
+  // What the player has to be told so far (a font, a replay at its end).
+  ShowTitleNotices(*this);
   return TRUE;
 }
 

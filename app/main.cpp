@@ -7,6 +7,7 @@
 
 #include "app/drovane.h"
 #include "app/fonts.h"
+#include "app/notices.h"
 #include "app/options.h"
 #include "app/session.h"
 #include "app/texts.h"
@@ -18,9 +19,9 @@
 int main(int argc, char** argv) {
   DrovaneInstallResources();
   DrovaneInstallDialogs();
-  DrovaneInstallFontCheck(DrovaneProgramCharacters());
   DrovaneStart start = ParseDrovaneCommandLine(argc, argv, stdout, stderr);
   if (!start.run) return start.exitCode;
+  DrovaneInstallFontCheck(DrovaneProgramCharacters(), start.name, AddTitleNotice);
   theApp.m_options = start.options;
   winlayer::DisplayOptions display;
   if (start.options.scale > 0) display.scale = start.options.scale;

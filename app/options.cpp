@@ -4,16 +4,18 @@
 
 #include <cstdio>
 
+#include "platform/scale/scale_number.h"
 #include "res/embedded.h"
 
 namespace {
 
 using Row = cmdline::Option<DrovaneOptions>;
 
-// --scale: a whole number from 1 to 8, written plainly.
+// --scale: the rule every scale's text follows.
 std::string ScaleValue(int& field, std::string_view value) {
-  if (value.size() != 1 || value[0] < '1' || value[0] > '8') return "a whole number from 1 to 8";
-  field = value[0] - '0';
+  const auto k = scale_number::Parse(value);
+  if (!k) return "a whole number from 1 to 8";
+  field = *k;
   return "";
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/game_dlg.h"
+#include "app/notices.h"
 #include "game/random.h"
 #include "platform/win/abrupt_exit.h"
 #include "replay/recorder.h"
@@ -148,6 +149,7 @@ class CReplaySession : public CGameSession {
         m_open = false;
         if (!m_lines.Next(m_words, m_current)) {
           m_dlg->KillTimer(kPaceTimer);
+          Ended();
           return;
         }
         m_runner->Start(m_words);
@@ -168,6 +170,18 @@ class CReplaySession : public CGameSession {
     m_dlg->SetTimer(kPaceTimer, static_cast<UINT>(std::min<std::int64_t>(ms, 1 << 30)));
   }
 
+  // The replay has nothing more to play: the last frame stays as it is (the
+  // title screen's "press Enter", of a replay with no events, too, while
+  // Enter does nothing), and the title and standard error say why.
+  void Ended() {
+    if (m_ended) return;
+    m_ended = true;
+    std::fprintf(stderr, "%s: the replay of %s has ended; Esc quits\n", m_name.c_str(),
+                 m_path.c_str());
+    std::fflush(stderr);
+    AddTitleNotice("replay ended, Esc quits");
+  }
+
   std::string m_path;
   std::string m_name;
   script::StoredScript m_lines;
@@ -178,6 +192,7 @@ class CReplaySession : public CGameSession {
   long m_current = 0;
   bool m_open = false;
   script::ReplayClock m_clock;
+  bool m_ended = false;
   int m_exitCode = 0;
 };
 

@@ -277,7 +277,7 @@ int main(int argc, char** argv) {
   }
 
   DrovaneInstallResources();
-  DrovaneInstallFontCheck(DrovaneFrameCharacters());
+  DrovaneInstallFontCheck(DrovaneFrameCharacters(), "drovane-sim");
 
   // The recording: created before anything runs, and never over the script.
   std::unique_ptr<script::Recorder> recorder;

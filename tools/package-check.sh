@@ -3,7 +3,7 @@
 # has nothing of the project's (a fresh Debian 12; needs root, takes
 # minutes, and installs and removes packages, so run it in a throw-away
 # system, never on your own):
-#   ../shared/tools/fresh-debian tools/package-check.sh
+#   sudo tools/fresh-debian.sh tools/package-check.sh
 #
 #  1. builds the package with ./package (which installs the build tools),
 #  2. removes every package that step installed, back to the bare system,

@@ -8,7 +8,12 @@
 
 namespace {
 CWinApp* g_app = nullptr;
-}
+std::string g_programName = "drovane";
+}  // namespace
+
+namespace winlayer {
+const std::string& ProgramName() { return g_programName; }
+}  // namespace winlayer
 
 CWinApp::CWinApp() {
   g_app = this;
@@ -37,6 +42,7 @@ int AfxWinMain(int argc, char** argv) {
     const auto slash = name.rfind('/');
     if (slash != std::string::npos) name = name.substr(slash + 1);
   }
+  g_programName = name;
   CWinApp* app = AfxGetApp();
   if (!app) {
     std::fprintf(stderr, "%s: no application object\n", name.c_str());

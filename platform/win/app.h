@@ -32,6 +32,9 @@ void AfxEnableControlContainer();
 int AfxWinMain(int argc, char** argv);
 
 namespace winlayer {
+// The program's name, for the layer's own messages: argv[0]'s file name
+// once AfxWinMain runs, "drovane" before.
+const std::string& ProgramName();
 // Starts the backend's video for the layer (sdl/video.cpp: an offscreen or
 // dummy driver of SDL's counts as no display unless SDL_VIDEODRIVER names
 // it).  False with a reason.

@@ -39,6 +39,8 @@ void DestroyWindow(NativeWindow* window);
 std::uint32_t WindowId(const NativeWindow* window);
 // Gives the window the 32 x 32 image of `icon` (or its largest one).
 void SetIcon(NativeWindow* window, HICON icon);
+// Titles the window `utf8Title`.
+void SetTitle(NativeWindow* window, const std::string& utf8Title);
 void ShowWindow(NativeWindow* window);
 void Raise(NativeWindow* window);
 // True when the desktop shows the window minimised.

@@ -75,6 +75,8 @@ INT_PTR CDialog::DoModal() {
   }
 
   g_modal.pop_back();
+  // A window that never showed its picture did not open after all.
+  const std::string presentError = m_state ? m_state->presentError : std::string();
   if (owner && ownerWasEnabled) {
     owner->EnableWindow(TRUE);
     Loop::ReturnFocus(this, owner);
@@ -82,6 +84,10 @@ INT_PTR CDialog::DoModal() {
   DestroyLayerWindow();
   m_bInModal = false;
   if (g_modal.empty()) ReleaseDialogFont();
+  if (!presentError.empty()) {
+    g_windowError = presentError;
+    return -1;
+  }
   // This call opened its window: a failure of a dialog it ran (an About box
   // that could not open) was that dialog's, not this one's.
   g_windowError.clear();

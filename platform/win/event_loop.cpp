@@ -5,11 +5,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <ctime>
 
 #include "platform/win/present.h"
+#include "platform/win/trace.h"
 #include "platform/win/window_state.h"
 
 namespace winlayer {
@@ -21,20 +19,6 @@ std::vector<CDialog*> g_modal;
 namespace {
 bool g_quit = false;  // SIGINT / SIGTERM arrived
 }  // namespace
-
-bool Tracing() {
-  static const bool on = [] {
-    const char* v = std::getenv("DROVANE_TRACE");
-    return v && *v && std::strcmp(v, "0") != 0;
-  }();
-  return on;
-}
-
-long long WallMicros() {
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  return static_cast<long long>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
-}
 
 bool IsAlive(CWnd* w) {
   return std::find(g_windows.begin(), g_windows.end(), w) != g_windows.end();
@@ -309,7 +293,13 @@ bool Loop::AnyWork() {
 
 void Loop::PresentAll() {
   for (CWnd* w : g_windows)
-    if (w->m_state && w->m_state->drawn) Present(*w->m_state);
+    if (w->m_state && w->m_state->drawn) {
+      Present(*w->m_state);
+      if (!w->m_state->presentError.empty()) {
+        for (CDialog* d : g_modal)
+          if (d == w) d->EndDialog(-1);
+      }
+    }
 }
 
 void Loop::Run(CDialog* dlg) {

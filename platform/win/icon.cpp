@@ -24,6 +24,34 @@ const IconImage* IconImageSet::Best(int w, int h) const {
 }
 
 namespace winlayer {
+
+std::vector<IconImage> DesktopIconImages(const IconImageSet& set) {
+  std::vector<IconImage> out;
+  for (const int size : {16, 32, 48, 64, 128, 256}) {
+    const IconImage* from = nullptr;
+    for (const IconImage& img : set.images) {
+      if (img.width != img.height || img.width <= 0 || size % img.width != 0) continue;
+      if (!from || img.width > from->width) from = &img;
+    }
+    if (!from) continue;
+    const int k = size / from->width;
+    IconImage big;
+    big.width = big.height = size;
+    big.colour.resize(static_cast<std::size_t>(size) * size);
+    big.mask.resize(big.colour.size());
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x) {
+        const std::size_t src = static_cast<std::size_t>(y / k) * from->width + x / k;
+        const std::size_t dst = static_cast<std::size_t>(y) * size + x;
+        big.colour[dst] = from->colour[src];
+        big.mask[dst] = from->mask[src];
+      }
+    }
+    out.push_back(std::move(big));
+  }
+  return out;
+}
+
 namespace {
 
 using dib::ReadU16;

@@ -28,6 +28,13 @@ namespace winlayer {
 // data that runs short.
 bool DecodeIcon(const BYTE* data, std::size_t size, IconImageSet& out, std::string& error);
 
+// The images a desktop is given for the window's icon: 16, 32, 48, 64, 128
+// and 256 pixels square (the sizes the package installs), each a whole-number
+// enlargement of the largest square image of the set whose size divides it
+// (64, 128 and 256 from 32; 48 from 16), so that none is blurred.  Sizes no
+// image divides are left out.
+std::vector<IconImage> DesktopIconImages(const IconImageSet& set);
+
 // dest = (dest AND mask) XOR colour, pixel by pixel, clipped to the surface.
 void DrawIconImage(const IconImage& img, COLORREF* pixels, int width, int height, int stride, int x,
                    int y);

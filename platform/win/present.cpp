@@ -7,10 +7,33 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/app.h"
 #include "platform/win/controls.h"
+#include "platform/win/trace.h"
 #include "platform/win/window_state.h"
 
 namespace winlayer {
+
+namespace {
+
+// A window that has never shown a picture cannot be used: its modal run
+// ends (Loop::PresentAll), and the window counts as one that could not open.  One that has
+// shown pictures goes on, and the failure is said once.
+void PresentFailed(WindowState& s, const std::string& error) {
+  if (s.presented) {
+    if (!s.presentFailReported) {
+      s.presentFailReported = true;
+      std::fprintf(stderr, "%s: the window's picture cannot be shown: %s\n", ProgramName().c_str(),
+                   error.c_str());
+      std::fflush(stderr);
+    }
+    return;
+  }
+  if (s.presentError.empty())
+    s.presentError = error.empty() ? std::string("the window cannot show a picture") : error;
+}
+
+}  // namespace
 
 void Present(WindowState& s) {
   s.drawn = false;
@@ -24,7 +47,10 @@ void Present(WindowState& s) {
     src = composite.data();
   }
   std::string error;
-  if (!backend::Present(s.native, src, s.width, error)) return;
+  if (!backend::Present(s.native, src, s.width, error)) {
+    PresentFailed(s, error);
+    return;
+  }
   if (!s.presented) {
     if (Tracing()) std::fprintf(stderr, "drovane-trace first-frame %lld\n", WallMicros());
     // A compositor that decorates the window on the client's side (libdecor

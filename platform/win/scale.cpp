@@ -7,17 +7,6 @@
 
 namespace winlayer {
 
-std::optional<int> ParseScale(const std::string& text) {
-  if (text.empty() || text.size() > 2) return std::nullopt;
-  int value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  if (value < kMinScale || value > kMaxScale) return std::nullopt;
-  return value;
-}
-
 std::optional<double> XftDpi(const std::string& resources) {
   std::istringstream in(resources);
   std::string line;
@@ -46,7 +35,7 @@ int ScaleFromDpi(double dpi) {
 
 int DesktopScale(const char* gdkScale, const std::string& resources) {
   if (gdkScale) {
-    if (const auto k = ParseScale(gdkScale)) return *k;
+    if (const auto k = scale_number::Parse(gdkScale)) return *k;
   }
   if (const auto dpi = XftDpi(resources)) return ScaleFromDpi(*dpi);
   return 1;

@@ -6,10 +6,12 @@
 #include <optional>
 #include <string>
 
+#include "platform/scale/scale_number.h"
+
 namespace winlayer {
 
-constexpr int kMinScale = 1;
-constexpr int kMaxScale = 8;
+constexpr int kMinScale = scale_number::kMin;
+constexpr int kMaxScale = scale_number::kMax;
 
 struct ScreenRect {
   int x = 0, y = 0, w = 0, h = 0;
@@ -20,10 +22,6 @@ struct ScreenRect {
 struct FrameBorders {
   int top = 0, left = 0, bottom = 0, right = 0;
 };
-
-// A whole number from 1 to 8 written in decimal and nothing else; nothing
-// for any other text (empty, signs, spaces, fractions, out of range).
-std::optional<int> ParseScale(const std::string& text);
 
 // Xft.dpi from an X resource database in its text form ("Xft.dpi:\t192"
 // lines, as xrdb -query prints it); nothing when it is absent or not a

@@ -90,7 +90,7 @@ bool ParseSettings(const std::string& text, DisplaySettings& out, std::string& r
     if (key == "scale") {
       if (value == "auto") {
         s.scale.reset();
-      } else if (const auto k = ParseScale(value)) {
+      } else if (const auto k = scale_number::Parse(value)) {
         s.scale = *k;
       } else {
         reason = "line " + std::to_string(lineNo) + ": scale must be 1 to 8 or auto, not " +

@@ -1,6 +1,6 @@
 // Inside the window half: what the layer keeps of each window, the windows
 // and modal dialogs that exist, the message queue they share, and the small
-// helpers of message parameters and tracing that its files share.
+// helpers of message parameters that its files share.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,8 @@ struct WindowState {
   std::vector<COLORREF> store;
   bool drawn = false;
   bool presented = false;
+  std::string presentError;          // why its first picture could not be shown
+  bool presentFailReported = false;  // a later failure has been said once
   bool minimised = false;
   bool enabled = true;
   HICON bigIcon = nullptr;
@@ -43,13 +45,6 @@ extern std::vector<CWnd*> g_windows;   // windows that exist, in creation order
 extern std::vector<CDialog*> g_modal;  // running modal dialogs, outermost first
 
 bool IsAlive(CWnd* w);
-
-// DROVANE_TRACE=1 (off by default) logs every timer start, stop and firing
-// and each window's first presented frame to standard error, in wall-clock
-// microseconds, for measuring the tick period and the start-up time from
-// outside.
-bool Tracing();
-long long WallMicros();
 
 inline bool IsKeyMessage(UINT m) {
   return m == WM_KEYDOWN || m == WM_KEYUP || m == WM_SYSKEYDOWN || m == WM_SYSKEYUP;

@@ -11,6 +11,7 @@
 #include "platform/win/backend.h"
 #include "platform/win/controls.h"
 #include "platform/win/event_loop.h"
+#include "platform/win/trace.h"
 #include "platform/win/window_state.h"
 
 using namespace winlayer;
@@ -214,6 +215,12 @@ BOOL CWnd::IsWindowEnabled() const { return m_state && m_state->enabled; }
 
 void CWnd::GetWindowText(CString& rString) const {
   rString = m_state ? CString(m_state->caption) : CString();
+}
+
+void CWnd::SetWindowText(LPCTSTR lpszString) {
+  if (!m_state) return;
+  m_state->caption = lpszString ? lpszString : "";
+  backend::SetTitle(m_state->native, GbkToUtf8(m_state->caption.c_str()));
 }
 
 GdiSurface CWnd::ClientSurface() const {

@@ -142,6 +142,7 @@ class CWnd : public CCmdTarget {
   BOOL EnableWindow(BOOL bEnable = TRUE);
   BOOL IsWindowEnabled() const;
   void GetWindowText(CString& rString) const;
+  void SetWindowText(LPCTSTR lpszString);
   bool HasWindow() const { return m_state != nullptr; }
 
   // The layer's own: the pixels of the client area, whether the system menu

@@ -22,8 +22,8 @@ run() {  # run NAME FONT_DIRS PATTERN: the script draws text; one line matches
 dejavu=/usr/share/fonts/truetype/dejavu
 if [ -r "$dejavu/DejaVuSans.ttf" ]; then
   run "a Latin-only face" "<dir>$dejavu</dir>" \
-    "^gdi: the font .*DejaVu.* lacks [0-9]+ characters of the program's texts \(first U\+[0-9A-F]{4}\); install fonts-wqy-zenhei$"
+    "^drovane-sim: the font .*DejaVu.* lacks [0-9]+ characters of the program's texts \(first U\+[0-9A-F]{4}\), which show as squares; install fonts-wqy-zenhei$"
 fi
 run "no face" "" \
-  "^gdi: no font found for the program's texts; text will not be drawn \(install fonts-wqy-zenhei\)$"
+  "^drovane-sim: no font found for the program's texts; text will not be drawn \(install fonts-wqy-zenhei\)$"
 exit $fail

@@ -11,20 +11,20 @@ echo 'Xft.dpi: 192' | timeout 5 xrdb -merge || fail "xrdb failed"
 start_game
 wait_size "654 554"
 key Escape
-wait_exit 2
+wait_exit $SOON
 [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE"
 
 GDK_SCALE=3 start_game
 wait_size "981 831"
 key Escape
-wait_exit 2
+wait_exit $SOON
 
 # 144 dpi is 1.5: rounds down.
 echo 'Xft.dpi: 144' | timeout 5 xrdb -merge || fail "xrdb failed"
 start_game
 wait_size "327 277"
 key Escape
-wait_exit 2
+wait_exit $SOON
 stop_x
 
 # 800 x 600: 3x (981 x 831) does not fit, 2x does.
@@ -39,6 +39,6 @@ wait_size "654 554"
 key ctrl+minus
 wait_size "327 277"
 key Escape
-wait_exit 2
+wait_exit $SOON
 [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE"
 echo "ok"

@@ -15,7 +15,7 @@ to_fullscreen() {
   key F11
   wait_size "1920 1080"
   [ "$(geometry | cut -d' ' -f1,2)" = "0 0" ] || fail "${1:-}fullscreen is not at the screen's corner: $(geometry)"
-  wait_capture full 5 at3 full || fail "${1:-}fullscreen does not show the 1x title at 3x, centred"
+  wait_capture full $SOON at3 full || fail "${1:-}fullscreen does not show the 1x title at 3x, centred"
 }
 
 # With no window manager to grant it, the window covers the screen itself.
@@ -27,7 +27,7 @@ key F11
 wait_size "327 277"
 [ "$(geometry)" = "$before" ] || fail "no window manager: back from fullscreen at $(geometry), not $before"
 key Escape
-wait_exit 2
+wait_exit $SOON
 [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE"
 
 start_wm
@@ -52,7 +52,7 @@ frame_centred() {
   read -r cx cy <<<"$c"
   [ "$cx" -ge 1919 ] && [ "$cx" -le 1921 ] && [ "$cy" -ge 1079 ] && [ "$cy" -le 1081 ]
 }
-wait_for 5 frame_centred || fail "the frame is not centred: client at $(geometry), frame extents $(xprop -id "$GAME_WID" _NET_FRAME_EXTENTS)"
+wait_for $SOON frame_centred || fail "the frame is not centred: client at $(geometry), frame extents $(xprop -id "$GAME_WID" _NET_FRAME_EXTENTS)"
 
 # The About box's frame centred over the main window's frame.
 about_centred() {
@@ -65,10 +65,10 @@ about_centred() {
 focus_game
 timeout 5 xdotool mousemove --window "$GAME_WID" 200 200 click 3 || fail "xdotool click failed"
 menu1_open() { [ "$(px count "$WORK/$1.xwd" 0 0 327 277 C0C0C0)" -ge 5000 ]; }
-wait_capture menu1 5 menu1_open menu1 || fail "no system menu under openbox"
+wait_capture menu1 $SOON menu1_open menu1 || fail "no system menu under openbox"
 key a
 about=$(find_window "关于 Drovane" 5) || fail "no About box under openbox"
-wait_for 5 about_centred || fail "the About box's frame ($(frame_centre "$about")) is not centred on the main window's ($(frame_centre "$GAME_WID"), doubled)"
+wait_for $SOON about_centred || fail "the About box's frame ($(frame_centre "$about")) is not centred on the main window's ($(frame_centre "$GAME_WID"), doubled)"
 key Escape
 window_gone "关于 Drovane" 5 || fail "Esc did not close the About box"
 
@@ -80,7 +80,7 @@ inside=$(( $(px count "$WORK/title1.xwd" 0 0 327 277 000000) * 9 ))
 # The About box, from the system menu, above the fullscreen game.
 timeout 5 xdotool mousemove --window "$GAME_WID" 960 540 click 3 || fail "xdotool click failed"
 menu_open() { [ "$(px count "$WORK/$1.xwd" 469 124 1450 955 C0C0C0)" -ge 20000 ]; }
-wait_capture menu 5 menu_open menu || fail "no system menu at 3x in fullscreen"
+wait_capture menu $SOON menu_open menu || fail "no system menu at 3x in fullscreen"
 key a
 about=$(find_window "关于 Drovane" 5) || fail "no About box in fullscreen"
 wait_size "352 82" "$about"
@@ -89,13 +89,13 @@ on_top() {
   timeout 5 xwd -silent -root > "$WORK/root.xwd" || return 1
   [ "$(px count "$WORK/root.xwd" "$ax" "$ay" $((ax + aw)) $((ay + ah)) C0C0C0)" -ge $((aw * ah / 2)) ]
 }
-wait_for 5 on_top || fail "the About box is not above the fullscreen game"
+wait_for $SOON on_top || fail "the About box is not above the fullscreen game"
 key Escape
 window_gone "关于 Drovane" 5 || fail "Esc did not close the About box"
 
 key F11
 wait_size "327 277"
-wait_for 5 frame_centred || fail "back from fullscreen, the frame is not centred: $(geometry)"
+wait_for $SOON frame_centred || fail "back from fullscreen, the frame is not centred: $(geometry)"
 key alt+Return
 wait_size "1920 1080"
 key alt+Return
@@ -104,7 +104,7 @@ wait_size "327 277"
 key F11
 wait_size "1920 1080"
 key Escape
-wait_exit 2
+wait_exit $SOON
 [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE from fullscreen"
 
 # The last choice was fullscreen: a new start comes back in it; --fullscreen
@@ -112,11 +112,11 @@ wait_exit 2
 start_game
 wait_size "1920 1080"
 key Escape
-wait_exit 2
+wait_exit $SOON
 rm -f "$XDG_CONFIG_HOME/drovane/drovane.conf"
 start_game_args --fullscreen
 wait_size "1920 1080"
 key Escape
-wait_exit 2
+wait_exit $SOON
 [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE"
 echo "ok"

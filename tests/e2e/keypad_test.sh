@@ -6,48 +6,73 @@ start_x
 start_game
 focus_game
 
-ship() {
-  capture "$1"
-  px centre "$WORK/$1.xwd" 0 0 327 277 $SHIP_COLOURS
+# ship NAME: the centre "x y" of the ship in capture NAME.
+ship() { px centre "$WORK/$1.xwd" 0 0 327 277 $SHIP_COLOURS; }
+
+# The ship is measured on paused frames, so that how slowly the test itself
+# runs costs the game no time (a game left alone ends within seconds).
+# pause NAME: Enter, then waits for the stopped tick timer and a frame that
+# has stood still, left in NAME.
+pause() {
+  key Return
+  wait_for $SOON timer_stopped || fail "Enter did not pause the game"
+  settle "$1"
+}
+# run_for N: Enter resumes the game for N ticks.
+run_for() {
+  key Return
+  wait_ticks "$1" || fail "Enter did not resume the game"
 }
 
-# ship_shown NAME: captures NAME; true when the ship is on it.
-ship_shown() { read -r SX SY < <(ship "$1") && [ "$SX" != none ]; }
-key Return
-SX=none
-wait_for $SOON ship_shown start
-x0=$SX y0=$SY
-[ "$x0" != none ] || fail "no ship on the screen after Enter"
+# A missile may hit the ship during the checks (lib.sh: ship_hit); the
+# pause's Enter then leads from the explosion or the results to the title,
+# and the checks run again in a new game.
+hit() { ship_hit "$1" || shows_title "$1"; }
+new_game() {
+  echo "a missile hit the ship in $1: a new game" >&2
+  capture now
+  if shows_results now; then
+    key Return
+    wait_capture title $SOON shows_title title || fail "Enter did not lead from the results to the title"
+  fi
+}
+checks() {
+  key Return
+  wait_ticks 1 || fail "Enter did not start the game"
+  pause start
+  if hit start; then new_game "the first ticks"; return 1; fi
+  read -r x0 y0 < <(ship start)
 
-# NumLock on: the keypad's 4 (KP_Left without NumLock) does not steer, over
-# ten ticks of play while it is held.
-key Num_Lock
-keydown KP_Left
-wait_ticks 10 || fail "the game did not run while the keypad's 4 was held"
-read -r x1 y1 < <(ship digits)
-keyup KP_Left
-key Num_Lock
-[ "$x1" != none ] || fail "no ship after holding the keypad's 4 with NumLock on"
-awk -v a="$x0" -v b="$x1" 'BEGIN{d = b - a; exit !(d < 2 && d > -2)}' ||
-  fail "the keypad's 4 steered with NumLock on: x $x0 -> $x1"
+  # NumLock on: the keypad's 4 (KP_Left without NumLock) does not steer, over
+  # ten ticks of play while it is held.
+  key Num_Lock
+  keydown KP_Left
+  run_for 10
+  pause digits
+  keyup KP_Left
+  key Num_Lock
+  if hit digits; then new_game "the NumLock check"; return 1; fi
+  read -r x1 y1 < <(ship digits)
+  awk -v a="$x0" -v b="$x1" 'BEGIN{d = b - a; exit !(d < 2 && d > -2)}' ||
+    fail "the keypad's 4 steered with NumLock on: x $x0 -> $x1"
 
-# NumLock off: KP_Left and KP_Up thrust left and up (held until the ship has
-# gone 6 pixels each way, or SOON seconds).
-# steered: captures "arrows"; true once the ship there has gone 6 pixels
-# left and up, or is gone.
-steered() {
+  # NumLock off: KP_Left and KP_Up thrust left and up over 15 ticks.
+  keydown KP_Left KP_Up
+  run_for 15
+  pause arrows
+  keyup KP_Left KP_Up
+  if hit arrows; then new_game "the keypad's arrows"; return 1; fi
   read -r x2 y2 < <(ship arrows)
-  [ "$x2" != none ] || return 0
-  awk -v a="$x1" -v b="$x2" -v c="$y1" -v d="$y2" 'BEGIN{exit !(b < a - 5 && d < c - 5)}'
+  awk -v a="$x1" -v b="$x2" 'BEGIN{exit !(b < a - 5)}' || fail "KP_Left did not steer left: x $x1 -> $x2"
+  awk -v a="$y1" -v b="$y2" 'BEGIN{exit !(b < a - 5)}' || fail "KP_Up did not steer up: y $y1 -> $y2"
 }
-keydown KP_Left KP_Up
-wait_for $SOON steered
-keyup KP_Left KP_Up
-[ "$x2" != none ] || fail "no ship while holding the keypad's arrows"
-awk -v a="$x1" -v b="$x2" 'BEGIN{exit !(b < a - 5)}' || fail "KP_Left did not steer left: x $x1 -> $x2"
-awk -v a="$y1" -v b="$y2" 'BEGIN{exit !(b < a - 5)}' || fail "KP_Up did not steer up: y $y1 -> $y2"
+tries=0
+until checks; do
+  tries=$((tries + 1))
+  [ "$tries" -lt 5 ] || fail "a missile hit the ship in five games in a row"
+done
 
 key Escape
-wait_exit 5
+wait_exit $SOON
 [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE"
 echo "ok"

@@ -216,8 +216,26 @@ game_ended() { ! kill -0 "$GAME_PID" 2>/dev/null; }
 
 # Colours (RRGGBB) of the missiles: core, rim and light of the three kinds.
 MISSILE_COLOURS=800000,FF0000,FF8080,000080,0000FF,8080FF,008000,00FF00,80FF80
-# Colours found only on the ship's sprites.
+# Colours found only on the ship's sprites (the explosion has them too).
 SHIP_COLOURS=C0C0C0,FF00FF
+# A colour found only on the explosion's frames.
+EXPLOSION_COLOUR=FFFF00
+
+# The game seeds its missiles from the clock, and now and then one hits the
+# ship within the first seconds, the sooner in the test's steps the busier
+# the machine (more ticks pass between them).  A test that measures the ship
+# tells a hit from a fault with these, and then plays a new game.
+# shows_results NAME: capture NAME shows the results screen (its rank bar).
+shows_results() { [ "$(px at "$WORK/$1.xwd" 101 116)" = 0000FF ] && [ "$(px at "$WORK/$1.xwd" 100 115)" = FFFFFF ]; }
+# shows_title NAME: capture NAME shows the title screen's text.
+shows_title() { [ "$(px count "$WORK/$1.xwd" 35 100 292 164 text)" -ge 400 ]; }
+# ship_hit NAME: capture NAME shows the explosion or the results, or no
+# ship at all (the tick after a hit draws neither ship nor explosion; a
+# ship that is never drawn fails as hit in every game).
+ship_hit() {
+  [ "$(px count "$WORK/$1.xwd" 0 0 327 277 "$EXPLOSION_COLOUR")" -gt 0 ] || shows_results "$1" ||
+    [ "$(px count "$WORK/$1.xwd" 0 0 327 277 "$SHIP_COLOURS")" -eq 0 ]
+}
 WHITE=FFFFFF
 
 # --- Screens of a given size, a window manager, scaled windows.
@@ -270,9 +288,9 @@ client_size() { geometry "$@" | awk '{print $3, $4}'; }
 size_is() { [ "$(client_size "$1")" = "$2" ]; }
 
 # wait_size "W H" [WINDOW]: fails unless the client area becomes W x H
-# within 5 s.
+# within SOON seconds.
 wait_size() {
-  wait_for 5 size_is "${2:-$GAME_WID}" "$1" || fail "the window is $(client_size "${2:-$GAME_WID}"), not $1"
+  wait_for $SOON size_is "${2:-$GAME_WID}" "$1" || fail "the window is $(client_size "${2:-$GAME_WID}"), not $1"
 }
 
 # --- A Wayland compositor: weston's X11 backend on the private X server.

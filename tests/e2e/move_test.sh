@@ -27,7 +27,7 @@ for wm in none refusing; do
   start_x
   if [ "$wm" = refusing ]; then
     "$XNOMOVE" > "$WORK/wm.out" 2>&1 &
-    wait_for 5 grep -q ready "$WORK/wm.out" || fail "xnomove did not start"
+    wait_for $SOON grep -q ready "$WORK/wm.out" || fail "xnomove did not start"
   fi
   start_game
   focus_game
@@ -54,7 +54,7 @@ for wm in none refusing; do
   [ "$x2 $y2" = "$want" ] || fail "($wm) Esc left the window at $x2 $y2, not $want"
 
   key Escape
-  wait_exit 5
+  wait_exit $SOON
   [ "$EXIT_CODE" -eq 0 ] || fail "($wm) exit code $EXIT_CODE"
   stop_x
 done

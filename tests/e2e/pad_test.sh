@@ -38,24 +38,53 @@ fly() {
   pad "$3"
 }
 
-pad "press a" "release a"
-wait_ticks 5 || fail "A did not start the game"
-pause start
-n=$(px count "$WORK/start.xwd" 0 0 327 277 800000,FF0000)
-[ "$n" -ge 30 ] || fail "only $n missile-red pixels after A"
-read -r x0 _ < <(ship start)
-[ "$x0" != none ] || fail "no ship on the screen"
+# A missile may hit the ship during the flights below (lib.sh: ship_hit);
+# once the 15 ticks of the explosion have passed, the pause's Start leads
+# from the results to the title.  The flights are tried again in a new game.
+results_now() { shows_results now; }
+back_at_title() { shows_title title; }
+hit() { ship_hit "$1" || shows_title "$1"; }
+results_or_title() { shows_results now || shows_title now; }
+again() {
+  echo "a missile hit the ship in $1: a new game" >&2
+  capture now
+  if ! results_or_title; then
+    pad "press start" "release start"  # paused while exploding: on to the results
+    wait_capture now 90 results_or_title || fail "no results screen after the ship was hit"
+  fi
+  if shows_results now; then
+    pad "press a" "release a"
+    wait_capture title $SOON back_at_title || fail "A did not lead from the results to the title"
+  fi
+}
+flights() {
+  pad "press a" "release a"
+  wait_ticks 5 || fail "A did not start the game"
+  pause start
+  if hit start; then again "the first ticks"; return 1; fi
+  n=$(px count "$WORK/start.xwd" 0 0 327 277 800000,FF0000)
+  [ "$n" -ge 30 ] || fail "only $n missile-red pixels after A"
+  read -r x0 _ < <(ship start)
+  [ "$x0" != none ] || fail "no ship on the screen"
 
-# Held over 15 ticks of play, the stick pushes the ship to the right.
-fly right "axis leftx 32767" "axis leftx 0"
-read -r x1 y1 < <(ship right)
-[ "$x1" != none ] || fail "no ship after the stick pushed right"
-awk -v a="$x0" -v b="$x1" 'BEGIN{exit !(b > a + 5)}' || fail "the stick did not fly the ship right: x $x0 -> $x1"
+  # Held over 15 ticks of play, the stick pushes the ship to the right.
+  fly right "axis leftx 32767" "axis leftx 0"
+  if hit right; then again "the flight right"; return 1; fi
+  read -r x1 y1 < <(ship right)
+  [ "$x1" != none ] || fail "no ship after the stick pushed right"
+  awk -v a="$x0" -v b="$x1" 'BEGIN{exit !(b > a + 5)}' || fail "the stick did not fly the ship right: x $x0 -> $x1"
 
-fly down "press dpdown" "release dpdown"
-read -r x2 y2 < <(ship down)
-[ "$x2" != none ] || fail "no ship after the D-pad held down"
-awk -v a="$y1" -v b="$y2" 'BEGIN{exit !(b > a + 5)}' || fail "the D-pad did not fly the ship down: y $y1 -> $y2"
+  fly down "press dpdown" "release dpdown"
+  if hit down; then again "the flight down"; return 1; fi
+  read -r x2 y2 < <(ship down)
+  [ "$x2" != none ] || fail "no ship after the D-pad held down"
+  awk -v a="$y1" -v b="$y2" 'BEGIN{exit !(b > a + 5)}' || fail "the D-pad did not fly the ship down: y $y1 -> $y2"
+}
+tries=0
+until flights; do
+  tries=$((tries + 1))
+  [ "$tries" -lt 5 ] || fail "a missile hit the ship in five games in a row"
+done
 
 # Paused, nothing moves for 0.3 s once the last paint is shown (no event
 # marks that nothing happens); Start resumes, and the frames change again.
@@ -75,13 +104,11 @@ window_gone "关于 Drovane" $SOON || fail "B did not close the About box"
 kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended with the About box"
 
 # Left to itself the ship is hit; the results show the rank bar.
-results_now() { [ "$(px at "$WORK/now.xwd" 101 116)" = 0000FF ] && [ "$(px at "$WORK/now.xwd" 100 115)" = FFFFFF ]; }
 wait_capture now 90 results_now || fail "no results screen within 90 s"
 
 # B does nothing on the main window; a controller plugged in again works.
 # A runs after the game has handled all before the plug, B among it: were B
 # to end the game, it would be over before A could lead to the title.
-back_at_title() { [ "$(px count "$WORK/title.xwd" 35 100 292 164 text)" -ge 400 ]; }
 title_or_ended() { game_ended || capture_and title back_at_title; }
 pad "press b" "release b" unplug plug "press a" "release a"
 wait_for $SOON title_or_ended

@@ -14,7 +14,7 @@ focus_game
 key ctrl+equal
 wait_size "654 554"
 key Escape
-wait_exit 2
+wait_exit $SOON
 [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE"
 grep -qx 'scale=2' "$conf" || fail "scale=2 not in the settings file: $(cat "$conf")"
 [ "$(ls -A "$(dirname "$conf")")" = drovane.conf ] || fail "more than the settings file: $(ls -A "$(dirname "$conf")")"
@@ -22,11 +22,11 @@ grep -qx 'scale=2' "$conf" || fail "scale=2 not in the settings file: $(cat "$co
 start_game
 wait_size "654 554"
 key Escape
-wait_exit 2
+wait_exit $SOON
 start_game_args --scale 1
 wait_size "327 277"
 key Escape
-wait_exit 2
+wait_exit $SOON
 grep -qx 'scale=2' "$conf" || fail "an option changed the settings file"
 grep -vq "^drovane-trace " "$WORK/game.err" && fail "the game printed something"
 
@@ -36,7 +36,7 @@ cp "$conf" "$WORK/corrupt"
 start_game
 wait_size "327 277"
 key Escape
-wait_exit 2
+wait_exit $SOON
 [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE with a corrupt settings file"
 [ "$(grep -vc "^drovane-trace " "$WORK/game.err")" -eq 1 ] || fail "not one warning line"
 grep -q "^drovane: warning: ignoring the settings in $conf (.*); using the defaults\$" "$WORK/game.err" ||
@@ -47,7 +47,7 @@ focus_game
 key ctrl+equal
 wait_size "654 554"
 key Escape
-wait_exit 2
+wait_exit $SOON
 grep -qx 'scale=2' "$conf" || fail "the corrupt file was not replaced by the player's change"
 
 # A settings directory that cannot be made: a file stands where it should be.
@@ -64,7 +64,7 @@ key Return
 wait_ticks 3 || fail "the game did not start after the settings could not be saved"
 kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended"
 key Escape
-wait_exit 2
+wait_exit $SOON
 [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE"
 [ "$(grep -vc "^drovane-trace " "$WORK/game.err")" -eq 1 ] || fail "not one warning line: $(cat "$WORK/game.err")"
 grep -q "^drovane: warning: cannot save the settings: cannot create $XDG_CONFIG_HOME/drovane: " "$WORK/game.err" ||

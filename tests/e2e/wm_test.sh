@@ -46,9 +46,16 @@ wait_for $SOON eval 'prop "$about" _NET_WM_STATE | grep -q _NET_WM_STATE_MODAL' 
 read -r flags functions < <(prop "$about" _MOTIF_WM_HINTS | sed 's/.*= //; s/,//g')
 [ $(( flags & 1 )) -eq 1 ] && [ $(( functions & 24 )) -eq 0 ] ||
   fail "About box: $(prop "$about" _MOTIF_WM_HINTS)"
-# The game's icon, image for image.
+# The game's icon, image for image, at every size the package installs.
 icon() { timeout 5 xprop -id "$1" -notype 32c _NET_WM_ICON 2>/dev/null; }
-icon "$about" | grep -q '^_NET_WM_ICON = 32, 32, ' || fail "About box has no 32 x 32 icon"
+# icon_sizes WINDOW: the sizes of the icon's images, "16 32 ...".
+icon_sizes() {
+  icon "$1" | cut -d= -f2 | tr -d ' ' | tr ',' '\n' |
+    awk 'NF { v[n++] = $1 } END { for (i = 0; i + 1 < n; i += 2 + v[i] * v[i+1]) printf "%s%s", (i ? " " : ""), v[i]; print "" }'
+}
+for w in "$GAME_WID" "$about"; do
+  [ "$(icon_sizes "$w")" = "16 32 48 64 128 256" ] || fail "window $w: icon sizes $(icon_sizes "$w")"
+done
 [ "$(icon "$about" | cut -d= -f2)" = "$(icon "$GAME_WID" | cut -d= -f2)" ] ||
   fail "the About box's icon is not the game's"
 

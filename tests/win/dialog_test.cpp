@@ -10,6 +10,8 @@
 
 #include "platform/gdi/resources.h"
 #include "platform/win/app.h"
+#include "platform/win/sdl/native_window.h"
+#include "platform/win/window_state.h"
 #include "platform/win/wnd.h"
 #include "tests/support/sdl_events.h"
 
@@ -501,6 +503,61 @@ TEST_F(DialogTest, AWindowErrorBelongsToTheDialogThatFailed) {
     EXPECT_EQ(err.find("cannot open a window") != std::string::npos, c.exitCode != 0)
         << c.what << ": " << err;
   }
+}
+
+// A dialog whose window can no longer present: before its first picture, or
+// once it has shown some.
+class BrokenPresentDlg : public ScriptDlg {
+ public:
+  bool breakAtInit = true;
+  void Break() { m_state->native->presenter.Close(); }
+
+ protected:
+  BOOL OnInitDialog() override {
+    ScriptDlg::OnInitDialog();
+    if (breakAtInit) Break();
+    return TRUE;
+  }
+};
+
+TEST_F(DialogTest, AWindowThatCannotPresentEndsAsOneThatCannotOpenOrIsReportedOnce) {
+  // Never a picture: the run ends as "cannot open a window" does.
+  INT_PTR result = 0;
+  theTestApp.init = [&result] {
+    BrokenPresentDlg d;
+    d.script = [](ScriptDlg& dlg, int tick) {
+      if (tick == 50) dlg.EndDialog(IDOK);  // not reached: the run has ended
+    };
+    result = d.DoModal();
+  };
+  char name[] = "drovane";
+  char* argv[] = {name, nullptr};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(AfxWinMain(1, argv), 1);
+  std::string err = testing::internal::GetCapturedStderr();
+  theTestApp.init = nullptr;
+  EXPECT_EQ(result, -1);
+  EXPECT_NE(err.find("drovane: cannot open a window: the window cannot show a picture"),
+            std::string::npos)
+      << err;
+  ASSERT_TRUE(winlayer::StartVideo(err));
+
+  // Pictures first, then none: said once, and the window goes on.
+  BrokenPresentDlg d;
+  d.breakAtInit = false;
+  d.script = [&d](ScriptDlg& dlg, int tick) {
+    if (tick == 3) d.Break();
+    if (tick >= 3) dlg.Invalidate();
+    if (tick == 10) dlg.EndDialog(IDOK);
+  };
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(d.DoModal(), IDOK);
+  err = testing::internal::GetCapturedStderr();
+  const std::string said = "the window's picture cannot be shown";
+  const auto first = err.find(said);
+  EXPECT_NE(first, std::string::npos) << err;
+  EXPECT_EQ(err.find(said, first + 1), std::string::npos) << err;
+  EXPECT_TRUE(winlayer::LastWindowError().empty());
 }
 
 }  // namespace

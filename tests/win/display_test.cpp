@@ -19,7 +19,7 @@ using namespace winlayer;
 
 namespace {
 
-TEST(Scale, ParseScaleTakesOnlyWholeNumbersOneToEight) {
+TEST(Scale, EveryScaleTextFollowsOneRule) {
   const struct {
     const char* text;
     std::optional<int> want;
@@ -33,11 +33,22 @@ TEST(Scale, ParseScaleTakesOnlyWholeNumbersOneToEight) {
                {" 2", std::nullopt},
                {"+2", std::nullopt},
                {"-1", std::nullopt},
-               {"02", 2},
+               {"02", std::nullopt},
+               {"08", std::nullopt},
                {"10", std::nullopt},
                {"2x", std::nullopt},
                {"999999999999", std::nullopt}};
-  for (const auto& c : cases) EXPECT_EQ(ParseScale(c.text), c.want) << c.text;
+  for (const auto& c : cases) {
+    // The command line, GDK_SCALE and the settings file, each by its own way in.
+    EXPECT_EQ(scale_number::Parse(c.text), c.want) << c.text;
+    EXPECT_EQ(DesktopScale(c.text, "Xft.dpi:\t480\n"), c.want ? *c.want : 5) << c.text;
+    if (c.text[0] == ' ') continue;  // the settings file trims its values
+    DisplaySettings s;
+    std::string reason;
+    EXPECT_EQ(ParseSettings(std::string("scale=") + c.text + "\n", s, reason), c.want.has_value())
+        << c.text;
+    EXPECT_EQ(s.scale, c.want) << c.text;
+  }
 }
 
 TEST(Scale, DpiRoundsToTheNearestWholeScaleWithHalvesDown) {

@@ -502,26 +502,40 @@ TEST_F(GamepadTest, ScriptedPadCommandsAreCheckedWithAReason) {
 }
 
 TEST_F(GamepadTest, ScriptedPadCommandsAfterAPlugReachTheControllerItPlugsIn) {
-  // All in one read: the commands after each plug must wait until the
-  // program has opened the new controller, or their presses are lost.
-  const std::string path = ::testing::TempDir() + "drovane_scripted_pad.txt";
-  {
-    std::ofstream f(path);
-    f << "plug\npress a\nrelease a\nunplug\nplug\npress start\nrelease start\n"
-         "press back\nrelease back\n";
+  // The commands after each plug must wait until the program has opened the
+  // new controller, or their presses are lost: whether they come in the
+  // plug's read or in a later one (the program reads 512 bytes at a time;
+  // the padding ends the first read right after the plug).
+  const std::string commands =
+      "press a\nrelease a\nunplug\nplug\npress start\nrelease start\n"
+      "press back\nrelease back\n";
+  const std::string comment = "#" + std::string(248, 'x') + "\n";
+  const std::string padding = comment + comment + "#xxxxx\n";
+  ASSERT_EQ((padding + "plug\n").size(), 512u);
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"one read", "plug\n" + commands},
+      {"the plug ends a read", padding + "plug\n" + commands},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = ::testing::TempDir() + "drovane_scripted_pad.txt";
+    std::ofstream(path) << c.text;
+    winlayer::StopGamepads();
+    setenv("DROVANE_TEST_PAD", path.c_str(), 1);
+    winlayer::StartGamepads();
+    PadDlg d;
+    d.script = [](PadDlg&, int) {};  // ends the dialog after 500 ticks, should Back be lost
+    const INT_PTR result = d.DoModal();
+    winlayer::StopGamepads();
+    unsetenv("DROVANE_TEST_PAD");
+    winlayer::StartGamepads();
+    std::remove(path.c_str());
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(d.log, (std::vector<std::string>{"ok", "ok", "cancel"}));
   }
-  winlayer::StopGamepads();
-  setenv("DROVANE_TEST_PAD", path.c_str(), 1);
-  winlayer::StartGamepads();
-  PadDlg d;
-  d.script = [](PadDlg&, int) {};  // ends the dialog after 500 ticks, should Back be lost
-  const INT_PTR result = d.DoModal();
-  winlayer::StopGamepads();
-  unsetenv("DROVANE_TEST_PAD");
-  winlayer::StartGamepads();
-  std::remove(path.c_str());
-  EXPECT_EQ(result, IDCANCEL);
-  EXPECT_EQ(d.log, (std::vector<std::string>{"ok", "ok", "cancel"}));
 }
 
 }  // namespace

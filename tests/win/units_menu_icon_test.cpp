@@ -1,7 +1,12 @@
-// Dialog units, dialog templates, the system menu's popup, and icon decoding.
+// Dialog units, dialog templates, the system menu's popup, icon decoding,
+// and the icon sizes a desktop is given.
 #include <gtest/gtest.h>
+#include <png.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -316,6 +321,50 @@ TEST(Icon, DrawsThroughItsMaskAndClips) {
   winlayer::DrawIconImage(img, edge.data(), 3, 3, 3, 2, -1);  // three of four pixels outside
   EXPECT_EQ(edge[2], RGB(0, 0, 255));
   for (int i : {0, 1, 3, 4, 5, 6, 7, 8}) EXPECT_EQ(edge[i], RGB(10, 20, 30)) << i;
+}
+
+// The window manager gets the icon at every size the package installs, the
+// very pictures of res/icons/drovane-N.png.
+TEST(Icon, TheDesktopGetsEverySizeThePackageInstalls) {
+  std::ifstream in(DROVANE_SOURCE_DIR "/res/drovane.ico", std::ios::binary);
+  const std::vector<BYTE> file((std::istreambuf_iterator<char>(in)), {});
+  IconImageSet set;
+  std::string error;
+  ASSERT_TRUE(winlayer::DecodeIcon(file.data(), file.size(), set, error)) << error;
+  const std::vector<IconImage> images = winlayer::DesktopIconImages(set);
+  std::vector<int> sizes(images.size());
+  std::transform(images.begin(), images.end(), sizes.begin(),
+                 [](const IconImage& img) { return img.width; });
+  ASSERT_EQ(sizes, (std::vector<int>{16, 32, 48, 64, 128, 256}));
+  for (const IconImage& img : images) {
+    SCOPED_TRACE(img.width);
+    const std::string path =
+        DROVANE_SOURCE_DIR "/res/icons/drovane-" + std::to_string(img.width) + ".png";
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&png, path.c_str())) << path;
+    png.format = PNG_FORMAT_RGBA;
+    std::vector<png_byte> rgba(PNG_IMAGE_SIZE(png));
+    ASSERT_TRUE(png_image_finish_read(&png, nullptr, rgba.data(), 0, nullptr)) << path;
+    ASSERT_EQ(static_cast<int>(png.width), img.width);
+    ASSERT_EQ(static_cast<int>(png.height), img.height);
+    int differ = 0;
+    for (std::size_t i = 0; i < img.colour.size(); ++i) {
+      const png_byte* p = &rgba[i * 4];
+      const bool clear = img.mask[i] && img.colour[i] == 0;
+      if (clear != (p[3] == 0) ||
+          (!clear && img.colour[i] != static_cast<COLORREF>(p[0] | p[1] << 8 | p[2] << 16)))
+        ++differ;
+    }
+    EXPECT_EQ(differ, 0);
+  }
+
+  // A set with a 16-pixel image alone: 32 and up from it, x2 and so on.
+  IconImageSet small;
+  small.images.push_back(set.Best(16, 16) ? *set.Best(16, 16) : IconImage{});
+  ASSERT_EQ(small.images[0].width, 16);
+  EXPECT_EQ(winlayer::DesktopIconImages(small).size(), 6u);
+  EXPECT_TRUE(winlayer::DesktopIconImages(IconImageSet{}).empty());
 }
 
 }  // namespace

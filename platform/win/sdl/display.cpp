@@ -48,11 +48,9 @@ WaylandOutput OutputOf(int index) {
 }
 
 // Under Wayland, what the policy's scales (in device pixels) meet: the
-// output in device pixels and room for a title bar; elsewhere the screen's
-// usable area, the frame told later.
-FrameBorders PolicyFrame(int index) {
-  return OnWayland() ? WaylandFrame(OutputOf(index)) : FrameBorders{};
-}
+// output in device pixels (UsableArea) and room for a title bar, which no
+// compositor tells.
+FrameBorders WaylandPolicyFrame(int index) { return WaylandFrame(OutputOf(index)); }
 
 ScreenRect UsableArea(int index) {
   if (OnWayland()) return WaylandDeviceArea(OutputOf(index));
@@ -115,13 +113,9 @@ void Start() {
   policy.Start(desktopScale, SettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));
 }
 
-int OpenScale(int w, int h, int displayIndex, bool mainWindow) {
-  return TheScalePolicy().OpenScale(w, h, PolicyFrame(displayIndex), UsableArea(displayIndex),
-                                    mainWindow);
-}
-
-std::optional<int> ScaleAfterKey(DisplayKey key, int w, int h, int displayIndex) {
-  return TheScalePolicy().AfterKey(key, w, h, PolicyFrame(displayIndex), UsableArea(displayIndex));
+int OpenScale(int w, int h, const FrameBorders& frame, int displayIndex, bool mainWindow) {
+  return TheScalePolicy().OpenScale(w, h, OnWayland() ? WaylandPolicyFrame(displayIndex) : frame,
+                                    UsableArea(displayIndex), mainWindow);
 }
 
 int WindowSize(int devicePixels, int displayIndex) {
@@ -146,10 +140,25 @@ int DisplayOf(SDL_Window* window) {
 
 namespace {
 
-FrameBorders BordersOf(SDL_Window* window) {
+// The frames the window manager said a window would get, before it showed.
+std::vector<std::pair<SDL_Window*, FrameBorders>> g_toldFrames;
+
+bool Any(const FrameBorders& b) { return b.top || b.left || b.bottom || b.right; }
+
+// The frame as SDL knows it once the window shows.
+FrameBorders ReportedBorders(SDL_Window* window) {
   FrameBorders b;
   if (SDL_GetWindowBordersSize(window, &b.top, &b.left, &b.bottom, &b.right) != 0)
     b = FrameBorders{};
+  return b;
+}
+
+// The frame: as reported, else as told before the window showed.
+FrameBorders BordersOf(SDL_Window* window) {
+  const FrameBorders b = ReportedBorders(window);
+  if (Any(b)) return b;
+  for (const auto& [w, told] : g_toldFrames)
+    if (w == window) return told;
   return b;
 }
 
@@ -164,9 +173,17 @@ bool IsFullscreen(SDL_Window* window) {
 
 }  // namespace
 
-bool FrameKnown(SDL_Window* window) {
-  const FrameBorders b = BordersOf(window);
-  return b.top || b.left || b.bottom || b.right;
+bool FrameKnown(SDL_Window* window) { return Any(ReportedBorders(window)); }
+
+void NoteFrame(SDL_Window* window, const FrameBorders& frame) {
+  std::erase_if(g_toldFrames, [window](const auto& told) { return told.first == window; });
+  g_toldFrames.emplace_back(window, frame);
+}
+
+std::optional<int> ScaleAfterKey(DisplayKey key, int w, int h, SDL_Window* window) {
+  const int index = DisplayOf(window);
+  return TheScalePolicy().AfterKey(
+      key, w, h, OnWayland() ? WaylandPolicyFrame(index) : BordersOf(window), UsableArea(index));
 }
 
 void InitialPosition(int w, int h, SDL_Window* owner, int& x, int& y) {
@@ -208,6 +225,7 @@ void SetWindowFullscreen(SDL_Window* window, bool on) {
 void ForgetWindow(SDL_Window* window) {
   if (window == g_coveringWindow) g_coveringWindow = nullptr;
   KeyboardCame(window);
+  std::erase_if(g_toldFrames, [window](const auto& told) { return told.first == window; });
 }
 
 namespace {
@@ -272,6 +290,8 @@ void PlaceFrame(SDL_Window* window, int lw, int lh, SDL_Window* owner) {
     cw = lw * fit;
     ch = lh * fit;
     SDL_SetWindowSize(window, cw, ch);
+    // The scale in force is the one the game shows.
+    if (!owner) TheScalePolicy().Shown(fit, area);
   }
   int cx = area.x + area.w / 2, cy = area.y + area.h / 2;
   if (owner) {

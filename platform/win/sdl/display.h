@@ -29,9 +29,10 @@ void Start();
 // The scale a new window of a w x h client area opens at on display
 // `displayIndex` (-1: the first display); the main window's is the scale
 // in force.
-int OpenScale(int w, int h, int displayIndex, bool mainWindow);
-// The scale that a key asks for; nothing when it changes nothing.
-std::optional<int> ScaleAfterKey(DisplayKey key, int w, int h, int displayIndex);
+int OpenScale(int w, int h, const FrameBorders& frame, int displayIndex, bool mainWindow);
+// The scale that a key asks for, for the main window; nothing when it
+// changes nothing.
+std::optional<int> ScaleAfterKey(DisplayKey key, int w, int h, SDL_Window* mainWindow);
 // The scale stepped to by a key, kept and remembered.
 void SetChosenScale(int scale, bool isDefault);
 bool Fullscreen();
@@ -42,8 +43,12 @@ void Remember();
 // Where windows go.  Sizes and positions are of client areas, in screen
 // pixels; lw x lh is a window's client size before scaling.
 int DisplayOf(SDL_Window* window);
-// True once the window manager has told the size of the window's frame.
+// True once the window manager has told the size of the window's frame
+// after showing it.
 bool FrameKnown(SDL_Window* window);
+// The frame the window manager said the window would get, before showing
+// it: what the fit and the placing count until the frame is known.
+void NoteFrame(SDL_Window* window, const FrameBorders& frame);
 // Where a new w x h window goes: centred over its owner, or on the screen.
 void InitialPosition(int w, int h, SDL_Window* owner, int& x, int& y);
 // Gives the window its size at scale k around its centre, its frame kept on

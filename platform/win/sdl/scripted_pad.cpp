@@ -54,15 +54,15 @@ bool RunLine(const std::string& line) {
 }
 
 // Runs the whole lines among the n bytes at data, in order, until one plugs
-// the controller in; returns how many bytes it took.  The program opens a
-// new controller only when it handles SDL's event about it, so what the
-// lines after a plug do would be lost before that: they wait for the next
-// poll, which comes after the program has handled its events.
-std::size_t Feed(const char* data, std::size_t n) {
+// the controller in (`plugged`); returns how many bytes it took.  The
+// program opens a new controller only when it handles SDL's event about it,
+// so what the lines after a plug do would be lost before that: they wait
+// for the next poll, which comes after the program has handled its events.
+std::size_t Feed(const char* data, std::size_t n, bool& plugged) {
+  plugged = false;
   for (std::size_t i = 0; i < n; ++i) {
     const char c = data[i];
     if (c == '\n') {
-      bool plugged = false;
       if (g_overlong) {
         std::fprintf(stderr, "DROVANE_TEST_PAD: a line longer than %zu characters, skipped\n",
                      kMaxLine);
@@ -169,20 +169,21 @@ void StartScriptedPad() {
 
 void PollScriptedPad() {
   if (g_fd < 0) return;
+  bool plugged = false;
   if (!g_held.empty()) {
     const std::string held = std::move(g_held);
     g_held.clear();
-    const std::size_t used = Feed(held.data(), held.size());
-    if (used < held.size()) {
-      g_held = held.substr(used);
-      return;
-    }
+    const std::size_t used = Feed(held.data(), held.size(), plugged);
+    if (used < held.size()) g_held = held.substr(used);
+    if (plugged || !g_held.empty()) return;
   }
   char buf[512];
-  for (;;) {
+  // After a plug nothing more is read until the next poll: commands that
+  // arrive in a later read would reach a controller not yet opened too.
+  while (!plugged) {
     const ssize_t n = read(g_fd, buf, sizeof buf);
     if (n <= 0) break;  // nothing more now (EAGAIN), or no writer / the end of a file
-    const std::size_t used = Feed(buf, static_cast<std::size_t>(n));
+    const std::size_t used = Feed(buf, static_cast<std::size_t>(n), plugged);
     if (used < static_cast<std::size_t>(n)) {
       g_held.assign(buf + used, static_cast<std::size_t>(n) - used);
       return;

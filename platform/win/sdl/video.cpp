@@ -1,6 +1,7 @@
 // Starting and stopping SDL's video for the layer, and watching the
 // connection to the display.
 #include <SDL.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -16,7 +17,7 @@
 #include "platform/win/sdl/presenter.h"
 #include "platform/win/sdl/wayland_extras.h"
 #include "platform/win/sdl/x11_hints.h"
-#include "platform/win/window_state.h"
+#include "platform/win/trace.h"
 
 namespace winlayer {
 
@@ -43,6 +44,16 @@ void CloseOnHangup() {
   sigaction(SIGHUP, &action, nullptr);
 }
 
+// A session bus is named in the environment, or listens at the standard
+// place in the runtime directory.
+bool SessionBusThere() {
+  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (address && *address) return true;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (!runtime || *runtime != '/') return false;
+  struct stat st {};
+  return stat((std::string(runtime) + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
 }  // namespace
 
 bool StartVideo(std::string& error) {
@@ -63,6 +74,11 @@ bool StartVideo(std::string& error) {
   // conversions (window titles, the keyboard's input method); everything
   // else, number formatting above all, stays in the C locale.
   std::setlocale(LC_CTYPE, "");
+  // Without a session bus D-Bus starts one of its own for SDL (its
+  // autolaunch through X11), and that bus outlives the game; with nobody on
+  // it, it offers nothing SDL would use.  An address that cannot be used
+  // keeps the program to itself.
+  if (!SessionBusThere()) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
   // Closing a window is a system command of that window, not the end of SDL.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");

@@ -14,6 +14,8 @@
 namespace winlayer::backend {
 
 namespace {
+// How long a new window waits for the window manager to tell its frame.
+constexpr int kFrameAnswerMs = 500;
 
 NativeWindow* MakeWindow(const std::string& utf8Title, int lw, int lh, NativeWindow* owner,
                          std::string& error) {
@@ -21,12 +23,12 @@ NativeWindow* MakeWindow(const std::string& utf8Title, int lw, int lh, NativeWin
   // rectangle stays lw x lh.
   display::Start();
   SDL_Window* ownerSdl = SdlOf(owner);
-  const int k = display::OpenScale(lw, lh, ownerSdl ? display::DisplayOf(ownerSdl) : 0, !ownerSdl);
+  const int screen = ownerSdl ? display::DisplayOf(ownerSdl) : 0;
+  int k = display::OpenScale(lw, lh, FrameBorders{}, screen, !ownerSdl);
   // Under Wayland the window's size is in the compositor's logical pixels,
   // and its buffer at the output's scale (SDL's high-DPI window): the
   // picture is then k x k device pixels a game pixel, sharp.
-  const int display = ownerSdl ? display::DisplayOf(ownerSdl) : 0;
-  const int w = display::WindowSize(lw * k, display), h = display::WindowSize(lh * k, display);
+  const int w = display::WindowSize(lw * k, screen), h = display::WindowSize(lh * k, screen);
   int x, y;
   display::InitialPosition(w, h, ownerSdl, x, y);
   const Uint32 flags = SDL_WINDOW_HIDDEN | (OnWayland() ? SDL_WINDOW_ALLOW_HIGHDPI : 0);
@@ -34,6 +36,22 @@ NativeWindow* MakeWindow(const std::string& utf8Title, int lw, int lh, NativeWin
   if (!sdl) {
     error = SDL_GetError();
     return nullptr;
+  }
+  // The frame counts in what fits: ask the manager for it before the window
+  // shows, so that it shows at a scale whose frame fits the screen.  A
+  // manager that does not answer is measured once the window shows
+  // (PlaceFrame).
+  FrameBorders frame;
+  if (X11RequestFrameExtents(sdl, kFrameAnswerMs, frame.top, frame.left, frame.bottom,
+                             frame.right)) {
+    display::NoteFrame(sdl, frame);
+    const int fit = display::OpenScale(lw, lh, frame, screen, !ownerSdl);
+    if (fit != k) {
+      k = fit;
+      display::InitialPosition(lw * k, lh * k, ownerSdl, x, y);
+      SDL_SetWindowSize(sdl, lw * k, lh * k);
+      SDL_SetWindowPosition(sdl, x, y);
+    }
   }
   X11SetWindowName(sdl, utf8Title.c_str());
   // A window that cannot present shows nothing: it does not count as open.
@@ -76,6 +94,14 @@ void DestroyWindow(NativeWindow* window) {
 
 std::uint32_t WindowId(const NativeWindow* window) { return window ? window->id : 0; }
 
+namespace {
+// An icon pixel with its alpha: the mask's transparent black is clear.
+std::uint32_t WithAlpha(const IconImage& img, std::size_t i) {
+  const bool clear = img.mask[i] && img.colour[i] == 0;
+  return (img.colour[i] & 0x00FFFFFF) | (clear ? 0u : 0xFF000000u);
+}
+}  // namespace
+
 void SetIcon(NativeWindow* window, HICON icon) {
   const IconImage* img = icon ? icon->Best(32, 32) : nullptr;
   if (!window || !window->sdl || !img) return;
@@ -85,13 +111,30 @@ void SetIcon(NativeWindow* window, HICON icon) {
   for (int y = 0; y < img->height; ++y) {
     auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
     for (int x = 0; x < img->width; ++x) {
-      const std::size_t i = static_cast<std::size_t>(y) * img->width + x;
-      const bool clear = img->mask[i] && img->colour[i] == 0;
-      row[x] = (img->colour[i] & 0x00FFFFFF) | (clear ? 0u : 0xFF000000u);
+      // ABGR8888 is 0xAABBGGRR read as a whole, COLORREF 0x00BBGGRR.
+      row[x] = WithAlpha(*img, static_cast<std::size_t>(y) * img->width + x);
     }
   }
   SDL_SetWindowIcon(window->sdl, s);
   SDL_FreeSurface(s);
+  // On X11 every size, where SDL gives one.
+  std::vector<X11IconImage> all;
+  for (const IconImage& big : DesktopIconImages(*icon)) {
+    X11IconImage x{big.width, {}};
+    x.argb.resize(big.colour.size());
+    for (std::size_t i = 0; i < big.colour.size(); ++i) {
+      const std::uint32_t p = WithAlpha(big, i);  // 0xAABBGGRR
+      x.argb[i] = (p & 0xFF00FF00u) | ((p & 0xFF) << 16) | ((p >> 16) & 0xFF);
+    }
+    all.push_back(std::move(x));
+  }
+  X11SetWindowIcons(window->sdl, all);
+}
+
+void SetTitle(NativeWindow* window, const std::string& utf8Title) {
+  if (!window || !window->sdl) return;
+  SDL_SetWindowTitle(window->sdl, utf8Title.c_str());
+  X11SetWindowName(window->sdl, utf8Title.c_str());
 }
 
 void ShowWindow(NativeWindow* window) {
@@ -175,7 +218,7 @@ void ToggleFullscreen(NativeWindow* mainWindow) {
 }
 
 std::optional<int> ScaleAfterKey(DisplayKey key, NativeWindow* mainWindow, int lw, int lh) {
-  return display::ScaleAfterKey(key, lw, lh, display::DisplayOf(mainWindow->sdl));
+  return display::ScaleAfterKey(key, lw, lh, mainWindow->sdl);
 }
 
 void ChooseScale(int scale, bool isDefault) {

@@ -135,6 +135,82 @@ void X11SetWindowName(SDL_Window* window, const char* utf8) {
   XFlush(display);
 }
 
+void X11SetWindowIcons(SDL_Window* window, const std::vector<X11IconImage>& images) {
+  Display* display = nullptr;
+  Window w = 0;
+  if (images.empty() || !X11Handles(window, display, w)) return;
+  // Format 32 items travel as longs in Xlib, whatever their size on the wire.
+  std::vector<long> data;
+  for (const X11IconImage& img : images) {
+    data.push_back(img.size);
+    data.push_back(img.size);
+    for (const std::uint32_t p : img.argb) data.push_back(static_cast<long>(p));
+  }
+  const Atom icon = XInternAtom(display, "_NET_WM_ICON", False);
+  XChangeProperty(display, w, icon, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(data.data()),
+                  static_cast<int>(data.size()));
+  XFlush(display);
+}
+
+namespace {
+// _NET_FRAME_EXTENTS (left, right, top, bottom) once the manager has set it.
+bool ReadFrameExtents(Display* display, Window w, Atom property, long (&extents)[4]) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool found = false;
+  if (XGetWindowProperty(display, w, property, 0, 4, False, XA_CARDINAL, &type, &format, &count,
+                         &after, &data) == Success &&
+      data) {
+    if (type == XA_CARDINAL && format == 32 && count == 4) {
+      const auto* values = reinterpret_cast<const long*>(data);
+      for (int i = 0; i < 4; ++i) extents[i] = values[i];
+      found = true;
+    }
+    XFree(data);
+  }
+  return found;
+}
+}  // namespace
+
+bool X11RequestFrameExtents(SDL_Window* window, int waitMs, int& top, int& left, int& bottom,
+                            int& right) {
+  Display* display = nullptr;
+  Window w = 0;
+  if (!X11Handles(window, display, w)) return false;
+  const Window root = DefaultRootWindow(display);
+  const Atom supported = XInternAtom(display, "_NET_SUPPORTED", True);
+  const Atom request = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", True);
+  if (supported == None || request == None) return false;
+  bool listed = false;
+  for (Atom a : ReadAtoms(display, root, supported)) listed = listed || a == request;
+  if (!listed) return false;
+  const Atom extentsAtom = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = request;
+  e.xclient.format = 32;
+  XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  XFlush(display);
+  // The answer is a property on the window: read it until it is there.
+  // Each read is a round trip to the server, so the manager has had its turn
+  // by the next one.
+  long extents[4] = {};
+  const Uint64 end = SDL_GetTicks64() + static_cast<Uint64>(waitMs);
+  while (!ReadFrameExtents(display, w, extentsAtom, extents)) {
+    if (SDL_GetTicks64() >= end) return false;
+    SDL_Delay(2);
+  }
+  left = static_cast<int>(extents[0]);
+  right = static_cast<int>(extents[1]);
+  top = static_cast<int>(extents[2]);
+  bottom = static_cast<int>(extents[3]);
+  return true;
+}
+
 void X11WatchConnection(const char* program) {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driver || std::strcmp(driver, "x11") != 0) return;
@@ -146,6 +222,8 @@ void X11WatchConnection(const char* program) {
 
 void X11MarkModalDialog(SDL_Window*, SDL_Window*) {}
 void X11SetWindowName(SDL_Window*, const char*) {}
+bool X11RequestFrameExtents(SDL_Window*, int, int&, int&, int&, int&) { return false; }
+void X11SetWindowIcons(SDL_Window*, const std::vector<X11IconImage>&) {}
 void X11WatchConnection(const char*) {}
 
 #endif

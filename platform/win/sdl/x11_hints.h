@@ -3,6 +3,9 @@
 // window (or SDL's video) is not on X11.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 struct SDL_Window;
 
 namespace winlayer {
@@ -23,6 +26,25 @@ void X11MarkModalDialog(SDL_Window* dialog, SDL_Window* owner);
 // is no ICCCM type (xdotool, for one, cannot read it).
 // _NET_WM_NAME (UTF-8, what managers show) stays as SDL wrote it.
 void X11SetWindowName(SDL_Window* window, const char* utf8);
+
+// One image of a window's icon: size x size pixels, 0xAARRGGBB, row by row.
+struct X11IconImage {
+  int size = 0;
+  std::vector<std::uint32_t> argb;
+};
+
+// Gives the window every image of its icon (_NET_WM_ICON holds them all, and
+// the manager, task bars and switchers pick the size they draw), in place of
+// the one image SDL sets.
+void X11SetWindowIcons(SDL_Window* window, const std::vector<X11IconImage>& images);
+
+// The frame the window manager will give the unmapped `window`, asked for
+// with _NET_REQUEST_FRAME_EXTENTS where the manager lists that request as
+// supported; waits up to `waitMs` for its answer (the _NET_FRAME_EXTENTS
+// property).  False when there is no answer: no manager, one that does not
+// support the request, or one too slow to answer in time.
+bool X11RequestFrameExtents(SDL_Window* window, int waitMs, int& top, int& left, int& bottom,
+                            int& right);
 
 // Replaces Xlib's fatal I/O error handler (which prints its own message and
 // exits) on SDL's connections: when the X server goes away, prints
