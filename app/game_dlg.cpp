@@ -17,6 +17,7 @@ BEGIN_MESSAGE_MAP(CGameDlg, CDialog)
   ON_WM_QUERYDRAGICON()
   ON_WM_TIMER()
   ON_WM_SIZE()
+  ON_WM_ACTIVATE()
   ON_WM_KEYDOWN()
 END_MESSAGE_MAP()
 
@@ -119,12 +120,23 @@ void CGameDlg::OnTimer(UINT_PTR nIDEvent) {
 // could then never end.  Minimising pauses it as Enter would; Enter resumes.
 void CGameDlg::OnSize(UINT nType, int cx, int cy) {
   CDialog::OnSize(nType, cx, cy);
-  if (nType == SIZE_MINIMIZED && m_nState == STATE_RUNNING) {
-    if (m_pSession) {
-      m_pSession->EnterCommand();
-    } else {
-      EnterCommand();
-    }
+  if (nType == SIZE_MINIMIZED) PauseRunningGame();
+}
+
+// Where the desktop never says that the window was minimised (Wayland), the
+// keyboard going to another program's window stands for it: the window may
+// now be hidden, and the game can no longer be steered.
+void CGameDlg::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized) {
+  CDialog::OnActivate(nState, pWndOther, bMinimized);
+  if (nState == WA_INACTIVE && !AfxDesktopReportsMinimize()) PauseRunningGame();
+}
+
+void CGameDlg::PauseRunningGame() {
+  if (m_nState != STATE_RUNNING) return;
+  if (m_pSession) {
+    m_pSession->EnterCommand();
+  } else {
+    EnterCommand();
   }
 }
 

@@ -35,6 +35,7 @@ class CGameDlg : public CDialog, private IGameHost, public CGame {
   HCURSOR OnQueryDragIcon();
   void OnTimer(UINT_PTR nIDEvent);
   void OnSize(UINT nType, int cx, int cy);
+  void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
   void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
 
   DECLARE_MESSAGE_MAP()
@@ -69,6 +70,9 @@ class CGameDlg : public CDialog, private IGameHost, public CGame {
   void RequestRepaint() override { m_pHost->RequestRepaint(); }
   ArrowKeys GetArrowKeys() override { return m_pHost->GetArrowKeys(); }
   std::unique_ptr<CDC> OpenClientDC() override { return m_pHost->OpenClientDC(); }
+
+  // The game's Enter command, when a game is running: the pause.
+  void PauseRunningGame();
 
   CWindowHost m_windowHost{*this};
   IGameHost* m_pHost = &m_windowHost;

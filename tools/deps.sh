@@ -23,18 +23,20 @@ BUILD_PACKAGES=(g++ cmake make pkg-config libfreetype-dev libfontconfig-dev libs
 # the packaging tests lint the desktop entry, the metainfo and the manual
 # pages; ./check's format step runs clang-format, its text check Python, and
 # its clang preset Clang 14; dbus-x11 has the D-Bus autolaunch that the game
-# must not leave a bus of behind):
+# must not leave a bus of behind; the Wayland tests run weston and sway's
+# headless backend, with grim for captures and wtype for keys):
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils fonts-dejavu-core
                desktop-file-utils appstream groff-base man-db
                openbox locales clang-format x11-xserver-utils weston libegl-mesa0 libgl1-mesa-dri
-               python3 clang-14 dbus-x11)
+               python3 clang-14 dbus-x11 sway grim wtype)
 
 # Without dpkg and apt-get: the same needs as pkg-config modules and commands.
 BUILD_LIBRARIES=(freetype2 fontconfig sdl2 x11 libpng)
 BUILD_COMMANDS=(c++ cmake make pkg-config)
 TEST_LIBRARIES=(gtest benchmark)
 TEST_COMMANDS=(Xvfb xdotool xwd xwininfo xprop xmessage desktop-file-validate appstreamcli groff man
-               openbox localedef xrdb weston clang-format python3 clang++-14 dbus-launch)
+               openbox localedef xrdb weston sway swaymsg grim wtype setpriv clang-format python3
+               clang++-14 dbus-launch)
 
 # The fuzz targets (tools/fuzz.sh, a step of ./check): libFuzzer and the
 # sanitizers' runtimes (libclang-rt-14-dev), for the Clang 14 of TEST.

@@ -45,6 +45,8 @@ void ShowWindow(NativeWindow* window);
 void Raise(NativeWindow* window);
 // True when the desktop shows the window minimised.
 bool IsMinimised(const NativeWindow* window);
+// Whether the desktop tells when a window is minimised (not on Wayland).
+bool ReportsMinimising();
 // True when the window is shown and not minimised.
 bool IsViewable(const NativeWindow* window);
 bool HasKeyboardFocus(const NativeWindow* window);

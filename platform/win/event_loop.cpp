@@ -139,6 +139,17 @@ void Loop::WindowChanged(CWnd* w, const backend::Event& e) {
       g_queue.Invalidate(w);
       break;
     case Change::FocusLost:
+      // The keyboard may leave and come straight back (a Wayland compositor
+      // does that when the seat's keyboard changes): nothing went.
+      if (backend::HasKeyboardFocus(s.native)) break;
+      // A window that takes input tells its handler when the keyboard went
+      // to no window of the program.
+      if (s.enabled && std::none_of(g_windows.begin(), g_windows.end(), [](CWnd* other) {
+            return other->m_state && backend::HasKeyboardFocus(other->m_state->native);
+          })) {
+        const WPARAM minimised = s.minimised || backend::IsMinimised(s.native) ? 1 : 0;
+        g_queue.PostInput(Message{w, WM_ACTIVATE, WA_INACTIVE | (minimised << 16), 0});
+      }
       // Keys held while the focus goes are released, and an open menu closes;
       // a button held down by Space comes up without a click.
       backend::ReleaseHeldInput();

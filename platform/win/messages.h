@@ -25,6 +25,7 @@ using HCURSOR = HICON;
 // Window messages.
 constexpr UINT WM_NULL = 0x0000;
 constexpr UINT WM_SIZE = 0x0005;
+constexpr UINT WM_ACTIVATE = 0x0006;
 constexpr UINT WM_PAINT = 0x000F;
 constexpr UINT WM_CLOSE = 0x0010;
 constexpr UINT WM_ICONERASEBKGND = 0x0027;
@@ -52,6 +53,10 @@ constexpr UINT SC_KEYMENU = 0xF100;
 // WM_SIZE's kinds: the window was minimised, or is shown at its size again.
 constexpr UINT SIZE_RESTORED = 0;
 constexpr UINT SIZE_MINIMIZED = 1;
+
+// WM_ACTIVATE's state (the low word of wParam): the window lost the keyboard
+// to a window of another program.
+constexpr UINT WA_INACTIVE = 0;
 
 // The platform's help command.
 constexpr UINT ID_HELP = 0xE146;

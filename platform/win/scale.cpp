@@ -41,6 +41,27 @@ int DesktopScale(const char* gdkScale, const std::string& resources) {
   return 1;
 }
 
+ScreenRect WaylandDeviceArea(const WaylandOutput& output) {
+  const int s = std::max(1, output.scale);
+  return ScreenRect{0, 0, output.logicalW * s, output.logicalH * s};
+}
+
+FrameBorders WaylandFrame(const WaylandOutput& output) {
+  FrameBorders b;
+  b.top = kWaylandTitleBar * std::max(1, output.scale);
+  return b;
+}
+
+int WaylandLogicalSize(int devicePixels, const WaylandOutput& output) {
+  const int s = std::max(1, output.scale);
+  return (devicePixels + s - 1) / s;
+}
+
+int WaylandScale(int deviceW, int logicalW) {
+  if (logicalW <= 0 || deviceW <= logicalW) return 1;
+  return std::clamp((deviceW + logicalW / 2) / logicalW, kMinScale, kMaxScale);
+}
+
 int FitScale(int wanted, int w, int h, const FrameBorders& b, const ScreenRect& area) {
   int k = std::clamp(wanted, kMinScale, kMaxScale);
   if (area.w <= 0 || area.h <= 0) return k;  // nothing known about the screen

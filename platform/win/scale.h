@@ -40,6 +40,33 @@ int DesktopScale(const char* gdkScale, const std::string& resources);
 // frame around it, fits inside `area`; 1 when none does.
 int FitScale(int wanted, int w, int h, const FrameBorders& borders, const ScreenRect& area);
 
+// A Wayland output as the scale policy sees it.  A compositor measures
+// windows and outputs in logical pixels, each `scale` x `scale` pixels of
+// the output's own (its device pixels); it places the windows itself, and
+// tells neither where its panels are nor how tall the title bar it or
+// libdecor draws is.  The policy's scales are in device pixels, as on X11,
+// so that every game pixel is a sharp k x k block on the output.
+struct WaylandOutput {
+  int logicalW = 0, logicalH = 0;  // the output's size in logical pixels
+  int scale = 1;                   // device pixels per logical pixel
+};
+// The height, in logical pixels, kept above a window for a title bar.
+constexpr int kWaylandTitleBar = 24;
+// The output in device pixels, its top-left at (0, 0) (its place among the
+// outputs is the compositor's business).
+ScreenRect WaylandDeviceArea(const WaylandOutput& output);
+// The room kept around a window for its frame, in device pixels: a title
+// bar above it.
+FrameBorders WaylandFrame(const WaylandOutput& output);
+// The size in logical pixels of a window that shows `devicePixels` at the
+// output's scale: rounded up, so that the picture always fits (the
+// presenter centres it at the largest whole scale).
+int WaylandLogicalSize(int devicePixels, const WaylandOutput& output);
+// An output's whole-number scale from its size in device and in logical
+// pixels (what SDL reports as the native and the desktop mode): the
+// nearest whole number, at least 1.
+int WaylandScale(int deviceW, int logicalW);
+
 // The client rectangle of a w x h window whose frame is centred on the
 // point (cx, cy).
 ScreenRect CentredClient(int cx, int cy, int w, int h, const FrameBorders& borders);

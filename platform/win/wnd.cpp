@@ -289,8 +289,11 @@ HCURSOR CWnd::OnQueryDragIcon() { return reinterpret_cast<HCURSOR>(Default()); }
 void CWnd::OnTimer(UINT_PTR) { Default(); }
 void CWnd::OnSize(UINT, int, int) { Default(); }
 void CWnd::OnKeyDown(UINT, UINT, UINT) { Default(); }
+void CWnd::OnActivate(UINT, CWnd*, BOOL) { Default(); }
 
 CWnd* AfxGetMainWnd() { return g_mainWnd ? *g_mainWnd : nullptr; }
+
+BOOL AfxDesktopReportsMinimize() { return backend::ReportsMinimising(); }
 
 // Device contexts of the client area
 

@@ -69,6 +69,12 @@ struct MessageMap {
                                        static_cast<int>((lp >> 16) & 0xFFFF));      \
      return 0;                                                                       \
    }},
+#define ON_WM_ACTIVATE()                                                             \
+  {WM_ACTIVATE, 0, [](CCmdTarget& t, WPARAM wp, LPARAM) -> LRESULT {                  \
+     static_cast<ThisClass&>(t).OnActivate(static_cast<UINT>(wp & 0xFFFF), nullptr,   \
+                                           static_cast<BOOL>((wp >> 16) & 0xFFFF));   \
+     return 0;                                                                        \
+   }},
 #define ON_WM_KEYDOWN()                                                              \
   {WM_KEYDOWN, 0, [](CCmdTarget& t, WPARAM wp, LPARAM lp) -> LRESULT {                \
      static_cast<ThisClass&>(t).OnKeyDown(static_cast<UINT>(wp),                      \
@@ -161,6 +167,10 @@ class CWnd : public CCmdTarget {
   // WM_SIZE: SIZE_MINIMIZED when the window is minimised (with an empty
   // client), SIZE_RESTORED with the client size when it shows again.
   void OnSize(UINT nType, int cx, int cy);
+  // WM_ACTIVATE: WA_INACTIVE when the window (with no dialog of its own
+  // open) lost the keyboard to no window of this program; bMinimized when
+  // the desktop shows it minimised.
+  void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
   // WM_KEYDOWN: the virtual key, the repeat count, and the flags (KF_REPEAT
   // for an auto-repeat).
   void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
@@ -249,6 +259,11 @@ class CPaintDC : public CClientDC {
 };
 
 CWnd* AfxGetMainWnd();
+// Whether the desktop tells a program when its window is minimised (WM_SIZE,
+// SIZE_MINIMIZED).  A Wayland compositor does not: there a window that loses
+// the keyboard (WM_ACTIVATE, WA_INACTIVE) may have been minimised, or be
+// hidden, and nothing will say.
+BOOL AfxDesktopReportsMinimize();
 
 namespace winlayer {
 // The application object as the windows see it, set by CWinApp: where a

@@ -299,19 +299,32 @@ WESTON_PID=
 WESTON_WID=
 WAYLAND_SOCKET_NAME=
 
-# Starts weston (1024 x 768 output) on the private X server, with its own
-# runtime directory; waits for its socket and its output window.
+# Starts weston (1024 x 768 output; ARGs passed on) on the private X
+# server, with its own runtime directory; waits for its socket and its
+# output window.
 start_weston() {
   command -v weston >/dev/null || fail "weston is not installed (./check installs it)"
   export XDG_RUNTIME_DIR=$WORK/xdg
   mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
   WAYLAND_SOCKET_NAME=drovane-e2e-$$
   weston --backend=x11-backend.so --socket="$WAYLAND_SOCKET_NAME" --width=1024 --height=768 \
-    --idle-time=0 >"$WORK/weston.log" 2>&1 &
+    --idle-time=0 "$@" >"$WORK/weston.log" 2>&1 &
   WESTON_PID=$!
-  wait_for 10 weston_ready && return 0
-  cat "$WORK/weston.log" >&2
-  fail "weston did not start"
+  wait_for 10 weston_ready || { cat "$WORK/weston.log" >&2; fail "weston did not start"; }
+  weston_pointer_sync
+}
+
+# weston's X11 backend moves its pointer by how far the X pointer moved
+# (its first move counted from 0, 0), so the two can stand apart, and a
+# click meant for the game lands elsewhere (on the desktop, which then takes
+# the keyboard from the game).  At an edge of the output weston's pointer
+# stops while the X pointer goes on: into the top-left corner and then the
+# bottom-right one, the two meet.
+weston_pointer_sync() {
+  local w h
+  read -r _ _ w h < <(geometry "$WESTON_WID")
+  timeout 5 xdotool mousemove --window "$WESTON_WID" 0 0 \
+    mousemove --window "$WESTON_WID" $((w - 1)) $((h - 1)) || fail "xdotool mousemove failed"
 }
 weston_ready() {
   WESTON_WID=$(timeout 2 xwininfo -root -children 2>/dev/null | awk '/"Weston Compositor/{print $1; exit}')
@@ -327,6 +340,7 @@ weston_ready() {
 # before the check (so no suppression can name them).  The X11 runs check
 # the game's own code.
 start_wayland_game() {
+  : >"$WORK/game.err"   # before the game starts: no line of the last one is read
   env -u DISPLAY WAYLAND_DISPLAY="$WAYLAND_SOCKET_NAME" DROVANE_TRACE=1 \
     ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$DROVANE" "$@" \
     >"$WORK/game.out" 2>"$WORK/game.err" &

@@ -87,7 +87,10 @@ for attempt in 1 2 3; do
     keyup Right
     fail "no game with the ship flying right on weston (ship at x $X1, box at $gx)"
   fi
+  # Right let go and pressed again for the new game, as a player would.
+  keyup Right
   key Return Return
+  keydown Right
 done
 keyup Right
 key Escape

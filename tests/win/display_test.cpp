@@ -93,6 +93,27 @@ TEST(Scale, FitScaleIsTheLargestThatFitsWithTheFrame) {
   EXPECT_EQ(FitScale(5, 327, 277, {}, {}), 5);                // no screen known
 }
 
+// A Wayland output's sizes are in logical pixels; the policy's scales are in
+// device pixels, and a window's size goes back to logical pixels rounded up.
+TEST(Scale, WaylandOutputsAreMeasuredInDevicePixels) {
+  EXPECT_EQ(WaylandScale(2048, 1024), 2);
+  EXPECT_EQ(WaylandScale(1024, 1024), 1);
+  EXPECT_EQ(WaylandScale(1536, 1024), 2);  // 1.5: the nearest whole number, halves up
+  EXPECT_EQ(WaylandScale(1280, 1024), 1);
+  EXPECT_EQ(WaylandScale(1920, 0), 1);  // nothing known
+  const WaylandOutput one{1024, 768, 1}, two{1024, 768, 2}, hd3{640, 360, 3};
+  EXPECT_EQ(WaylandDeviceArea(two), (ScreenRect{0, 0, 2048, 1536}));
+  EXPECT_EQ(WaylandFrame(two).top, 48);
+  EXPECT_EQ(WaylandLogicalSize(654, two), 327);
+  EXPECT_EQ(WaylandLogicalSize(981, two), 491);  // 3x at scale 2: one device pixel spare
+  EXPECT_EQ(WaylandLogicalSize(981, one), 981);
+  // What fits, with a title bar kept: 2x on 1024 x 768, not 3x (831 high).
+  EXPECT_EQ(FitScale(3, 327, 277, WaylandFrame(one), WaylandDeviceArea(one)), 2);
+  EXPECT_EQ(FitScale(8, 327, 277, WaylandFrame(two), WaylandDeviceArea(two)), 5);
+  // 1920 x 1080 device pixels at scale 3: 3 x 277 + 72 = 903 fits, 4x does not.
+  EXPECT_EQ(FitScale(8, 327, 277, WaylandFrame(hd3), WaylandDeviceArea(hd3)), 3);
+}
+
 TEST(Scale, FramesAreCentredAndKeptOnTheScreen) {
   const FrameBorders b{20, 1, 1, 1};
   // A 983 x 852 frame centred on (960, 540): its corner at (469, 114).

@@ -11,6 +11,7 @@
 
 #include "platform/win/scale.h"
 #include "platform/win/scale_policy.h"
+#include "platform/win/sdl/wayland_extras.h"
 #include "platform/win/settings.h"
 
 namespace winlayer {
@@ -27,7 +28,32 @@ bool g_noWindowManager = false;  // an X display that no window manager manages
 // runs on it (at the end: Xlib's macros would clash with the names above).
 std::string XResources(bool& windowManager);
 
+// A Wayland output: SDL reports its size in logical pixels as the desktop
+// mode, and in device pixels as the largest mode (where the compositor can
+// scale a surface's buffer).
+WaylandOutput OutputOf(int index) {
+  if (index < 0) index = 0;
+  WaylandOutput output;
+  SDL_DisplayMode desktop{};
+  if (SDL_GetDesktopDisplayMode(index, &desktop) != 0) return output;
+  output.logicalW = desktop.w;
+  output.logicalH = desktop.h;
+  int deviceW = desktop.w;
+  for (int i = 0, n = SDL_GetNumDisplayModes(index); i < n; ++i) {
+    SDL_DisplayMode mode{};
+    if (SDL_GetDisplayMode(index, i, &mode) == 0) deviceW = std::max(deviceW, mode.w);
+  }
+  output.scale = WaylandScale(deviceW, desktop.w);
+  return output;
+}
+
+// Under Wayland, what the policy's scales (in device pixels) meet: the
+// output in device pixels (UsableArea) and room for a title bar, which no
+// compositor tells.
+FrameBorders WaylandPolicyFrame(int index) { return WaylandFrame(OutputOf(index)); }
+
 ScreenRect UsableArea(int index) {
+  if (OnWayland()) return WaylandDeviceArea(OutputOf(index));
   if (index < 0) index = 0;
   SDL_Rect r{};
   if (SDL_GetDisplayUsableBounds(index, &r) != 0 && SDL_GetDisplayBounds(index, &r) != 0)
@@ -81,12 +107,19 @@ void Start() {
   bool windowManager = true;
   const std::string resources = XResources(windowManager);
   g_noWindowManager = !windowManager;
-  policy.Start(DesktopScale(std::getenv("GDK_SCALE"), resources),
-               SettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));
+  // Under Wayland the desktop's scale is the output's.
+  const int desktopScale =
+      OnWayland() ? OutputOf(0).scale : DesktopScale(std::getenv("GDK_SCALE"), resources);
+  policy.Start(desktopScale, SettingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));
 }
 
 int OpenScale(int w, int h, const FrameBorders& frame, int displayIndex, bool mainWindow) {
-  return TheScalePolicy().OpenScale(w, h, frame, UsableArea(displayIndex), mainWindow);
+  return TheScalePolicy().OpenScale(w, h, OnWayland() ? WaylandPolicyFrame(displayIndex) : frame,
+                                    UsableArea(displayIndex), mainWindow);
+}
+
+int WindowSize(int devicePixels, int displayIndex) {
+  return OnWayland() ? WaylandLogicalSize(devicePixels, OutputOf(displayIndex)) : devicePixels;
 }
 
 void SetChosenScale(int scale, bool isDefault) { TheScalePolicy().Choose(scale, isDefault); }
@@ -148,7 +181,9 @@ void NoteFrame(SDL_Window* window, const FrameBorders& frame) {
 }
 
 std::optional<int> ScaleAfterKey(DisplayKey key, int w, int h, SDL_Window* window) {
-  return TheScalePolicy().AfterKey(key, w, h, BordersOf(window), UsableArea(DisplayOf(window)));
+  const int index = DisplayOf(window);
+  return TheScalePolicy().AfterKey(
+      key, w, h, OnWayland() ? WaylandPolicyFrame(index) : BordersOf(window), UsableArea(index));
 }
 
 void InitialPosition(int w, int h, SDL_Window* owner, int& x, int& y) {
@@ -189,10 +224,39 @@ void SetWindowFullscreen(SDL_Window* window, bool on) {
 
 void ForgetWindow(SDL_Window* window) {
   if (window == g_coveringWindow) g_coveringWindow = nullptr;
+  KeyboardCame(window);
   std::erase_if(g_toldFrames, [window](const auto& told) { return told.first == window; });
 }
 
-void Rescale(SDL_Window* window, int lw, int lh, int k) {
+namespace {
+SDL_Window* g_remapping = nullptr;  // shown again at a new size, its keyboard not back yet
+}  // namespace
+
+bool Remapping(SDL_Window* window) { return window && window == g_remapping; }
+
+void KeyboardCame(SDL_Window* window) {
+  if (window == g_remapping) g_remapping = nullptr;
+}
+
+void Rescale(SDL_Window* window, int lw, int lh, int k, bool dialog) {
+  if (OnWayland()) {
+    // A Wayland client cannot place its window, and a compositor keeps a
+    // window's top-left corner when it grows, which can take it off the
+    // output: the main window is shown anew at its new size, and the
+    // compositor places it as a new window, on the output.  Meanwhile its
+    // keyboard goes and comes back, which is no focus lost.
+    const int index = DisplayOf(window);
+    const int w = WindowSize(lw * k, index), h = WindowSize(lh * k, index);
+    if (dialog || IsFullscreen(window) || !(SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN)) {
+      SDL_SetWindowSize(window, w, h);
+      return;
+    }
+    g_remapping = window;
+    SDL_HideWindow(window);
+    SDL_SetWindowSize(window, w, h);
+    SDL_ShowWindow(window);
+    return;
+  }
   if (window == g_coveringWindow) {
     // The size it returns to, around the same centre.
     g_windowedRect.x += g_windowedRect.w / 2 - lw * k / 2;

@@ -53,7 +53,17 @@ void NoteFrame(SDL_Window* window, const FrameBorders& frame);
 void InitialPosition(int w, int h, SDL_Window* owner, int& x, int& y);
 // Gives the window its size at scale k around its centre, its frame kept on
 // the screen; in fullscreen, the size it returns to.
-void Rescale(SDL_Window* window, int lw, int lh, int k);
+// (Under Wayland a shown main window is shown anew at its new size, for the
+// compositor to place; a dialog grows where it is.)
+void Rescale(SDL_Window* window, int lw, int lh, int k, bool dialog);
+// The size to give SDL for a window that shows `devicePixels` of the
+// picture: the same, but under Wayland, whose sizes are the compositor's
+// logical pixels (the window then has a buffer at the output's scale).
+int WindowSize(int devicePixels, int displayIndex);
+// True while the window, shown anew by Rescale, has not had the keyboard
+// back yet; KeyboardCame ends that.
+bool Remapping(SDL_Window* window);
+void KeyboardCame(SDL_Window* window);
 // Fullscreen on or off: SDL's desktop fullscreen, or where no window
 // manager would grant it, the window's own size and place made the
 // screen's (and given back after).

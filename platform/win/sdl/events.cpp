@@ -114,6 +114,8 @@ void Translate(const SDL_Event& e, EventSink sink) {
       sink(ev);
       break;
     case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+        display::KeyboardCame(SDL_GetWindowFromID(e.window.windowID));
       ev.kind = Event::Kind::Window;
       ev.window = e.window.windowID;
       ev.change = WindowChange(e.window.event);

@@ -12,6 +12,7 @@ namespace winlayer::backend {
 struct NativeWindow {
   SDL_Window* sdl = nullptr;
   std::uint32_t id = 0;
+  SDL_Window* owner = nullptr;  // the window it is a modal dialog of
   Presenter presenter;
 };
 

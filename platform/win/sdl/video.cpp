@@ -6,6 +6,7 @@
 
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -14,11 +15,20 @@
 #include "platform/win/backend.h"
 #include "platform/win/sdl/gamepad.h"
 #include "platform/win/sdl/presenter.h"
+#include "platform/win/sdl/wayland_extras.h"
 #include "platform/win/sdl/x11_hints.h"
+#include "platform/win/trace.h"
 
 namespace winlayer {
 
 namespace {
+bool g_waylandChosen = false;  // the game, not the user, chose the Wayland driver
+std::string g_program;         // for the X11 connection's watch
+
+bool WaylandDisplayNamed() {
+  const char* name = std::getenv("WAYLAND_DISPLAY");
+  return name && *name;
+}
 
 // A hangup (the end of the login session) closes the program as SIGTERM
 // does, so that it writes what it must (a recording) on the way out; SDL
@@ -72,6 +82,12 @@ bool StartVideo(std::string& error) {
   // Closing a window is a system command of that window, not the end of SDL.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // SDL tries X11 first whenever DISPLAY is set, so on a Wayland desktop
+  // the game would run through its X server, enlarged by the compositor on
+  // HiDPI outputs as it likes.  The compositor's own protocol first, X11
+  // when it cannot start; SDL_VIDEODRIVER still chooses for the user.
+  g_waylandChosen = !named && WaylandDisplayNamed();
+  if (g_waylandChosen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland,x11");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
     if (error.empty()) error = "SDL could not start its video";
@@ -89,9 +105,28 @@ bool StartVideo(std::string& error) {
     SDL_Quit();
     return false;
   }
+  g_waylandChosen = g_waylandChosen && driver && std::strcmp(driver, "wayland") == 0;
+  if (Tracing())
+    std::fprintf(stderr, "drovane-trace video %s %lld\n", driver ? driver : "none", WallMicros());
   CloseOnHangup();
   PrepareRendererHints(driver);
   SDL_StopTextInput();
+  return true;
+}
+
+bool FallBackToX11() {
+  const char* display = std::getenv("DISPLAY");
+  if (!g_waylandChosen || !display || !*display) return false;
+  g_waylandChosen = false;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (Tracing())
+    std::fprintf(stderr, "drovane-trace video %s %lld\n", driver ? driver : "none", WallMicros());
+  PrepareRendererHints(driver);
+  SDL_StopTextInput();
+  X11WatchConnection(g_program.c_str());
   return true;
 }
 
@@ -106,6 +141,9 @@ namespace winlayer::backend {
 
 bool VideoStarted() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
 
-void WatchConnection(const char* program) { X11WatchConnection(program); }
+void WatchConnection(const char* program) {
+  if (program) g_program = program;
+  X11WatchConnection(program);
+}
 
 }  // namespace winlayer::backend

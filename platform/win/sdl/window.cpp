@@ -8,6 +8,7 @@
 #include "platform/win/backend.h"
 #include "platform/win/sdl/display.h"
 #include "platform/win/sdl/native_window.h"
+#include "platform/win/sdl/wayland_extras.h"
 #include "platform/win/sdl/x11_hints.h"
 
 namespace winlayer::backend {
@@ -15,19 +16,23 @@ namespace winlayer::backend {
 namespace {
 // How long a new window waits for the window manager to tell its frame.
 constexpr int kFrameAnswerMs = 500;
-}  // namespace
 
-NativeWindow* CreateWindow(const std::string& utf8Title, int lw, int lh, NativeWindow* owner,
-                           std::string& error) {
+NativeWindow* MakeWindow(const std::string& utf8Title, int lw, int lh, NativeWindow* owner,
+                         std::string& error) {
   // The window shows its client area at the display's scale; its client
   // rectangle stays lw x lh.
   display::Start();
   SDL_Window* ownerSdl = SdlOf(owner);
   const int screen = ownerSdl ? display::DisplayOf(ownerSdl) : 0;
   int k = display::OpenScale(lw, lh, FrameBorders{}, screen, !ownerSdl);
+  // Under Wayland the window's size is in the compositor's logical pixels,
+  // and its buffer at the output's scale (SDL's high-DPI window): the
+  // picture is then k x k device pixels a game pixel, sharp.
+  const int w = display::WindowSize(lw * k, screen), h = display::WindowSize(lh * k, screen);
   int x, y;
-  display::InitialPosition(lw * k, lh * k, ownerSdl, x, y);
-  SDL_Window* sdl = SDL_CreateWindow(utf8Title.c_str(), x, y, lw * k, lh * k, SDL_WINDOW_HIDDEN);
+  display::InitialPosition(w, h, ownerSdl, x, y);
+  const Uint32 flags = SDL_WINDOW_HIDDEN | (OnWayland() ? SDL_WINDOW_ALLOW_HIGHDPI : 0);
+  SDL_Window* sdl = SDL_CreateWindow(utf8Title.c_str(), x, y, w, h, flags);
   if (!sdl) {
     error = SDL_GetError();
     return nullptr;
@@ -58,18 +63,32 @@ NativeWindow* CreateWindow(const std::string& utf8Title, int lw, int lh, NativeW
   }
   window->sdl = sdl;
   window->id = SDL_GetWindowID(sdl);
-  if (ownerSdl) {
+  window->owner = ownerSdl;
+  // An X11 window is marked before it is mapped; a Wayland one has no
+  // toplevel to mark until it is shown.
+  if (ownerSdl && !OnWayland()) {
     SDL_SetWindowModalFor(sdl, ownerSdl);
     X11MarkModalDialog(sdl, ownerSdl);
   }
   return window.release();
 }
 
+}  // namespace
+
+NativeWindow* CreateWindow(const std::string& utf8Title, int lw, int lh, NativeWindow* owner,
+                           std::string& error) {
+  NativeWindow* window = MakeWindow(utf8Title, lw, lh, owner, error);
+  // A compositor that the game chose but that cannot show its first window
+  // (no GL for it, say) gives way to the X server, where there is one.
+  if (!window && !owner && FallBackToX11()) window = MakeWindow(utf8Title, lw, lh, owner, error);
+  return window;
+}
+
 void DestroyWindow(NativeWindow* window) {
   if (!window) return;
   window->presenter.Close();
   display::ForgetWindow(window->sdl);
-  if (window->sdl) SDL_DestroyWindow(window->sdl);
+  DestroyWaylandAwareWindow(window->sdl);
   delete window;
 }
 
@@ -118,7 +137,10 @@ void SetTitle(NativeWindow* window, const std::string& utf8Title) {
   X11SetWindowName(window->sdl, utf8Title.c_str());
 }
 
-void ShowWindow(NativeWindow* window) { SDL_ShowWindow(window->sdl); }
+void ShowWindow(NativeWindow* window) {
+  SDL_ShowWindow(window->sdl);
+  if (window->owner && OnWayland()) WaylandMarkModalDialog(window->sdl, window->owner);
+}
 
 void Raise(NativeWindow* window) { SDL_RaiseWindow(window->sdl); }
 
@@ -126,12 +148,16 @@ bool IsMinimised(const NativeWindow* window) {
   return (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_MINIMIZED) != 0;
 }
 
+bool ReportsMinimising() { return !OnWayland(); }
+
 bool IsViewable(const NativeWindow* window) {
   const Uint32 flags = SDL_GetWindowFlags(window->sdl);
   return (flags & SDL_WINDOW_SHOWN) && !(flags & SDL_WINDOW_MINIMIZED);
 }
 
-bool HasKeyboardFocus(const NativeWindow* window) { return SDL_GetKeyboardFocus() == window->sdl; }
+bool HasKeyboardFocus(const NativeWindow* window) {
+  return SDL_GetKeyboardFocus() == window->sdl || display::Remapping(window->sdl);
+}
 
 void Focus(NativeWindow* window) { SDL_SetWindowInputFocus(window->sdl); }
 
@@ -203,7 +229,7 @@ void ChooseScale(int scale, bool isDefault) {
 }
 
 void Rescale(NativeWindow* window, int lw, int lh, int k) {
-  display::Rescale(window->sdl, lw, lh, k);
+  display::Rescale(window->sdl, lw, lh, k, window->owner != nullptr);
 }
 
 }  // namespace winlayer::backend

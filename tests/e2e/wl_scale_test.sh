@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The game's size on a Wayland compositor (weston or sway, the first
+# argument), with no X display.  On a 1024 x 768 output Ctrl+= steps only to
+# sizes that fit it (2x here, not 3x), and the grown window is placed anew
+# by the compositor, whole on the output; the keys still reach the game.  On
+# an output of scale 2 the game starts at 2x (the output's scale, as Xft.dpi
+# on X11), every game pixel a sharp 2 x 2 block of the output's pixels.
+. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/wl_lib.sh"
+
+start_compositor 1
+start_game_on_wayland
+# The window moved near the output's bottom-right corner first (weston:
+# Super and a drag; sway: a floating window's position), where growing
+# from its top-left corner would take it off the output.
+if [ "$COMPOSITOR" = weston ]; then
+  timeout 10 xdotool mousemove --window "$WESTON_WID" $((GX + 160)) $((GY + 100)) keydown super \
+    mousedown 1 mousemove --window "$WESTON_WID" $((GX + 200)) $((GY + 140)) \
+    mousemove --window "$WESTON_WID" $((OUT_W - 180)) $((OUT_H - 150)) mouseup 1 keyup super ||
+    fail "xdotool drag failed"
+  pointer_away
+else
+  swaymsg_ '[app_id="drovane"] move position 680 460'
+fi
+moved() { capture_output moved; read -r GX GY _ _ < <(px bbox "$CAP" 0 $PANEL $OUT_W $OUT_H 000000); [ "$GX" -gt 600 ]; }
+wait_for $SOON moved || fail "could not move the window to the right ($GX $GY)"
+[ "$COMPOSITOR" = weston ] && focus_back
+wl_key ctrl+equal
+wait_for $SOON game_box_is grown 654 554 ||
+  fail "Ctrl+= did not leave the 2x window whole on the output (black box: ${GAME_BOX:-none})"
+read -r gx gy _ _ <<<"$GAME_BOX"
+# Its title bar on the output too.
+[ "$gy" -ge $((PANEL + 20)) ] || fail "the title bar of the 2x window is off the output (picture at $gx $gy)"
+# 3x does not fit: Ctrl+= changes nothing, and Ctrl+- goes back to 1x.
+wl_key ctrl+equal
+wl_key ctrl+minus
+wait_for $SOON game_box_is back 327 277 ||
+  fail "Ctrl+= went past 2x on a 1024 x 768 output (black box after Ctrl+-: ${GAME_BOX:-none})"
+read -r GX GY _ _ <<<"$GAME_BOX"
+[ "$COMPOSITOR" = weston ] && focus_back
+start_running
+wl_key Escape
+wait_exit $SOON
+[ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE after Esc"
+
+# An output of scale 2, and no scale remembered.
+stop_compositor
+[ "$COMPOSITOR" = weston ] && stop_x
+rm -rf "$XDG_CONFIG_HOME"
+start_compositor 2
+start_wayland_game
+wait_title 654 554
+[ "$(px blocks "$CAP" "$GX" "$GY" 654 554 2)" = 0 ] ||
+  fail "not every game pixel is a 2 x 2 block on an output of scale 2"
+wl_key Escape
+wait_exit $SOON
+[ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE after Esc at scale 2"
+echo "ok"
