@@ -94,6 +94,8 @@ void Raise(NativeWindow*) {}
 
 // A hidden page is the page's minimised window.
 bool IsMinimised(const NativeWindow* window) { return !window->owned && page::PageHidden(); }
+// The page says when it is hidden, which is what minimising is here.
+bool ReportsMinimising() { return true; }
 
 bool IsViewable(const NativeWindow* window) { return !page::PageHidden() || window->owned; }
 
