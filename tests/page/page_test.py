@@ -405,6 +405,19 @@ def test_game(page, sim, args):
         raise Failure(f"native results {results(again)} != the page's {results(saved)}")
 
 
+def about_shown(page):
+    return page.js("const d = document.querySelector('.dialog'); return d && !d.hidden")
+
+
+def open_about(page, x, y, what):
+    """Opens the About box from the system menu of a right click at (x, y):
+    the menu opens at the top-left, and its last item is About."""
+    page.click(x, y, "right")
+    page.press("ArrowUp")
+    page.press("Enter")
+    wait_for(what, lambda: about_shown(page))
+
+
 def test_about(page, sim, args):
     """Right click, the About item, Enter: the game runs on behind the box,
     and afterwards the keys reach the game again."""
@@ -412,12 +425,7 @@ def test_about(page, sim, args):
     page.press("Enter")
     wait_for("the game to start", lambda: events(page.recording(), "timer") > 3)
     x, y = page.canvas_point(W // 2, H // 2)
-    page.click(x, y, "right")
-    # The system menu opens at the top-left; its last item is About.
-    page.press("ArrowUp")
-    page.press("Enter")
-    wait_for("the About box", lambda: page.js(
-        "const d = document.querySelector('.dialog'); return d && !d.hidden"))
+    open_about(page, x, y, "the About box")
     title = page.js("return document.querySelector('.dialog .caption span').textContent")
     if "Drovane" not in title:
         raise Failure(f"the About box's caption is {title!r}")
@@ -454,11 +462,7 @@ def test_about(page, sim, args):
     rgb, rec, _, _ = page.frame()
     expect_same("the game after the About box", rgb, sim.last_frame(rec))
     # The caption bar's close button closes the box as the desktop's does.
-    page.click(x, y, "right")
-    page.press("ArrowUp")
-    page.press("Enter")
-    wait_for("the About box again", lambda: page.js(
-        "const d = document.querySelector('.dialog'); return d && !d.hidden"))
+    open_about(page, x, y, "the About box again")
     page.d.find_element("css selector", ".dialog .caption-close").click()
     wait_for("the close button to close the About box",
              lambda: page.js("return !document.querySelector('.dialog')"))
@@ -612,11 +616,7 @@ def test_hidpi(page, sim, args):
     wait_for("the page at 2 device pixels a CSS pixel", lambda: page.js("return devicePixelRatio") == 2)
     page.js("window.dispatchEvent(new Event('resize'))")
     x, y = page.canvas_point(W // 2, H // 2)
-    page.click(x, y, "right")
-    page.press("ArrowUp")
-    page.press("Enter")
-    wait_for("the About box", lambda: page.js(
-        "const d = document.querySelector('.dialog'); return d && !d.hidden"))
+    open_about(page, x, y, "the About box")
     check_blocks(page, ".dialog canvas", 20, 10, 40, 2, page.js("return drovane.scale()"))
 
 
@@ -720,8 +720,7 @@ def test_gamepad(page, sim, args):
     wait_for("the D-pad's Up to highlight About", lambda: menu_highlight(page))
     page.js("testPad.buttons[12].pressed = false")
     page.js("testPad.buttons[0].pressed = true")
-    wait_for("A to open the About box", lambda: page.js(
-        "const d = document.querySelector('.dialog'); return d && !d.hidden"))
+    wait_for("A to open the About box", lambda: about_shown(page))
     page.js("testPad.buttons[0].pressed = false")
     ticks = events(page.recording(), "timer")
     wait_for("a tick between", lambda: events(page.recording(), "timer") > ticks
