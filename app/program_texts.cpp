@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "app/texts.h"
+#include "platform/gdi/cstring.h"
 #include "platform/win/dialog_template.h"
 #include "platform/win/menu.h"
 #include "res/dialogs.h"
@@ -20,24 +21,4 @@ std::u32string DrovaneProgramCharacters() {
   return set;
 }
 
-std::string DrovaneProgramCharactersUtf8() {
-  std::string out;
-  for (char32_t c : DrovaneProgramCharacters()) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
+std::string DrovaneProgramCharactersUtf8() { return Utf32ToUtf8(DrovaneProgramCharacters()); }

@@ -33,7 +33,7 @@ function(drovane_font_subset output)
       OUTPUT ${chars}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/font
       COMMAND ${DROVANE_PYTHON3} ${script} ${PROJECT_SOURCE_DIR} > ${chars}
-      DEPENDS ${script} ${sources}
+      DEPENDS ${script} ${PROJECT_SOURCE_DIR}/tools/texts.py ${sources}
       COMMENT "Listing the program's characters"
       VERBATIM)
     add_custom_target(drovane_program_characters DEPENDS ${chars})

@@ -2,35 +2,17 @@
 // tests, the near-miss pass and the ship step) and of a new game.
 #include <benchmark/benchmark.h>
 
-#include <ctime>
-
-#include "game/game.h"
-#include "game/random.h"
-#include "res/embedded.h"
-#include "tests/support/null_host.h"
+#include "bench/support/scenes.h"
 
 namespace {
-
-void StartGame(CGame& game) {
-  game_random::SetCalendarTimeSource([] { return std::time_t{42}; });
-  game.InitGame(RECT{0, 0, 327, 277});
-  game.EnterCommand();
-}
 
 void BM_Tick(benchmark::State& state) {
   NullGameHost host;
   CGame game(host);
-  StartGame(game);
+  StartBenchGame(game);
   long n = 0;
   for (auto _ : state) {
-    // Keys change now and then so that the ship moves about and banks.
-    host.keys.left = (n & 64) != 0;
-    host.keys.right = (n & 128) != 0;
-    host.keys.up = (n & 256) != 0;
-    host.keys.down = (n & 512) != 0;
-    game.Tick();
-    // Every tick measured is a full running tick: a hit is forgiven.
-    if (game.m_nState != STATE_RUNNING) game.m_nState = STATE_RUNNING;
+    RunningTick(host, game, n);
     ++n;
   }
   benchmark::DoNotOptimize(game.m_nMissileCount);
@@ -40,7 +22,7 @@ BENCHMARK(BM_Tick);
 void BM_NewGame(benchmark::State& state) {
   NullGameHost host;
   CGame game(host);
-  StartGame(game);  // the first game builds the masks
+  StartBenchGame(game);  // the first game builds the masks
   for (auto _ : state) {
     game.m_nState = STATE_TITLE;
     game.EnterCommand();

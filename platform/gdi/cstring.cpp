@@ -222,11 +222,13 @@ std::u32string GbkToUtf32(const std::string& gbk) {
   return out;
 }
 
-std::string GbkToUtf8(const std::string& gbk) {
+std::string Utf32ToUtf8(std::u32string_view text) {
   std::string out;
-  for (char32_t c : GbkToUtf32(gbk)) AppendUtf8(out, c);
+  for (char32_t c : text) AppendUtf8(out, c);
   return out;
 }
+
+std::string GbkToUtf8(const std::string& gbk) { return Utf32ToUtf8(GbkToUtf32(gbk)); }
 
 std::string Utf8ToGbk(const std::string& utf8) {
   std::string out;

@@ -38,3 +38,6 @@ std::string GbkToUtf8(const std::string& gbk);
 std::u32string GbkToUtf32(const std::string& gbk);
 std::string Utf8ToGbk(const std::string& utf8);
 std::string Utf8ToGbk(std::u8string_view utf8);  // for u8"" literals
+// Code points -> UTF-8; one that is not a Unicode scalar value (a surrogate,
+// or above U+10FFFF) becomes U+FFFD.
+std::string Utf32ToUtf8(std::u32string_view text);

@@ -66,11 +66,7 @@ checks() {
   awk -v a="$x1" -v b="$x2" 'BEGIN{exit !(b < a - 5)}' || fail "KP_Left did not steer left: x $x1 -> $x2"
   awk -v a="$y1" -v b="$y2" 'BEGIN{exit !(b < a - 5)}' || fail "KP_Up did not steer up: y $y1 -> $y2"
 }
-tries=0
-until checks; do
-  tries=$((tries + 1))
-  [ "$tries" -lt 5 ] || fail "a missile hit the ship in five games in a row"
-done
+until_unhit checks
 
 key Escape
 wait_exit $SOON

@@ -236,6 +236,16 @@ ship_hit() {
   [ "$(px count "$WORK/$1.xwd" 0 0 327 277 "$EXPLOSION_COLOUR")" -gt 0 ] || shows_results "$1" ||
     [ "$(px count "$WORK/$1.xwd" 0 0 327 277 "$SHIP_COLOURS")" -eq 0 ]
 }
+# until_unhit STEPS: runs the function STEPS, which plays a game's steps and
+# returns 1 when a missile hit the ship (having started a new game), again
+# until it returns 0; a hit in five games in a row fails the test.
+until_unhit() {
+  local tries=0
+  until "$1"; do
+    tries=$((tries + 1))
+    [ "$tries" -lt 5 ] || fail "a missile hit the ship in five games in a row"
+  done
+}
 WHITE=FFFFFF
 
 # --- Screens of a given size, a window manager, scaled windows.

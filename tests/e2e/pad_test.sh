@@ -80,11 +80,7 @@ flights() {
   [ "$x2" != none ] || fail "no ship after the D-pad held down"
   awk -v a="$y1" -v b="$y2" 'BEGIN{exit !(b > a + 5)}' || fail "the D-pad did not fly the ship down: y $y1 -> $y2"
 }
-tries=0
-until flights; do
-  tries=$((tries + 1))
-  [ "$tries" -lt 5 ] || fail "a missile hit the ship in five games in a row"
-done
+until_unhit flights
 
 # Paused, nothing moves for 0.3 s once the last paint is shown (no event
 # marks that nothing happens); Start resumes, and the frames change again.

@@ -45,11 +45,7 @@ play() {
   [ "$x1" != none ] || fail "no ship after holding Right"
   awk -v a="$x0" -v b="$x1" 'BEGIN{exit !(b > a + 5)}' || fail "ship did not move right: x $x0 -> $x1"
 }
-tries=0
-until play; do
-  tries=$((tries + 1))
-  [ "$tries" -lt 5 ] || fail "a missile hit the ship in five games in a row"
-done
+until_unhit play
 
 # Enter resumes: the frames change again.
 changed() { [ "$(px diff "$WORK/right.xwd" "$WORK/resumed.xwd")" -gt 0 ]; }

@@ -20,7 +20,6 @@ import os
 import re
 import shutil
 import socket
-import struct
 import subprocess
 import sys
 import tempfile
@@ -31,6 +30,10 @@ import zlib
 from selenium import webdriver
 from selenium.webdriver.chrome.options import Options
 from selenium.webdriver.chromium.remote_connection import ChromiumRemoteConnection
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "web"))
+from png_diff import read_rgb  # noqa: E402
 
 W, H = 327, 277
 SOON = 20.0  # seconds: the bound of every wait for something that must happen
@@ -49,48 +52,6 @@ def wait_for(what, cond, timeout=SOON, every=0.02):
         if time.monotonic() > deadline:
             raise Failure(f"timed out waiting for {what}")
         time.sleep(every)
-
-
-def read_png(path):
-    """RGB bytes of an 8-bit RGB or RGBA PNG, without interlacing."""
-    data = open(path, "rb").read()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
-    pos, idat = 8, b""
-    while pos < len(data):
-        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + n]
-        if kind == b"IHDR":
-            w, h, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
-            assert depth == 8 and colour in (2, 6) and interlace == 0, path
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + n
-    bpp = 3 if colour == 2 else 4
-    raw = zlib.decompress(idat)
-    stride = w * bpp
-    out = bytearray()
-    prev = bytearray(stride)
-    for y in range(h):
-        f = raw[y * (stride + 1)]
-        row = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = row[i - bpp] if i >= bpp else 0
-            b = prev[i]
-            c = prev[i - bpp] if i >= bpp else 0
-            if f == 1:
-                row[i] = (row[i] + a) & 255
-            elif f == 2:
-                row[i] = (row[i] + b) & 255
-            elif f == 3:
-                row[i] = (row[i] + (a + b) // 2) & 255
-            elif f == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                row[i] = (row[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        prev = row
-        for x in range(w):
-            out += row[x * bpp:x * bpp + 3]
-    return w, h, bytes(out)
 
 
 def rgb_of_rgba(rgba):
@@ -288,7 +249,7 @@ class Sim:
 
     def last_frame(self, script):
         _, folder = self.run(script.rstrip("\n") + "\nshot last.png\n")
-        w, h, rgb = read_png(os.path.join(folder, "last.png"))
+        w, h, rgb = read_rgb(os.path.join(folder, "last.png"))
         return rgb
 
 
@@ -444,6 +405,19 @@ def test_game(page, sim, args):
         raise Failure(f"native results {results(again)} != the page's {results(saved)}")
 
 
+def about_shown(page):
+    return page.js("const d = document.querySelector('.dialog'); return d && !d.hidden")
+
+
+def open_about(page, x, y, what):
+    """Opens the About box from the system menu of a right click at (x, y):
+    the menu opens at the top-left, and its last item is About."""
+    page.click(x, y, "right")
+    page.press("ArrowUp")
+    page.press("Enter")
+    wait_for(what, lambda: about_shown(page))
+
+
 def test_about(page, sim, args):
     """Right click, the About item, Enter: the game runs on behind the box,
     and afterwards the keys reach the game again."""
@@ -451,12 +425,7 @@ def test_about(page, sim, args):
     page.press("Enter")
     wait_for("the game to start", lambda: events(page.recording(), "timer") > 3)
     x, y = page.canvas_point(W // 2, H // 2)
-    page.click(x, y, "right")
-    # The system menu opens at the top-left; its last item is About.
-    page.press("ArrowUp")
-    page.press("Enter")
-    wait_for("the About box", lambda: page.js(
-        "const d = document.querySelector('.dialog'); return d && !d.hidden"))
+    open_about(page, x, y, "the About box")
     title = page.js("return document.querySelector('.dialog .caption span').textContent")
     if "Drovane" not in title:
         raise Failure(f"the About box's caption is {title!r}")
@@ -493,11 +462,7 @@ def test_about(page, sim, args):
     rgb, rec, _, _ = page.frame()
     expect_same("the game after the About box", rgb, sim.last_frame(rec))
     # The caption bar's close button closes the box as the desktop's does.
-    page.click(x, y, "right")
-    page.press("ArrowUp")
-    page.press("Enter")
-    wait_for("the About box again", lambda: page.js(
-        "const d = document.querySelector('.dialog'); return d && !d.hidden"))
+    open_about(page, x, y, "the About box again")
     page.d.find_element("css selector", ".dialog .caption-close").click()
     wait_for("the close button to close the About box",
              lambda: page.js("return !document.querySelector('.dialog')"))
@@ -651,11 +616,7 @@ def test_hidpi(page, sim, args):
     wait_for("the page at 2 device pixels a CSS pixel", lambda: page.js("return devicePixelRatio") == 2)
     page.js("window.dispatchEvent(new Event('resize'))")
     x, y = page.canvas_point(W // 2, H // 2)
-    page.click(x, y, "right")
-    page.press("ArrowUp")
-    page.press("Enter")
-    wait_for("the About box", lambda: page.js(
-        "const d = document.querySelector('.dialog'); return d && !d.hidden"))
+    open_about(page, x, y, "the About box")
     check_blocks(page, ".dialog canvas", 20, 10, 40, 2, page.js("return drovane.scale()"))
 
 
@@ -674,7 +635,7 @@ def check_blocks(page, selector, gx, gy, n, dpr, k):
     path = os.path.join(page.work, "patch.png")
     with open(path, "wb") as f:
         f.write(base64.b64decode(shot["data"]))
-    sw, sh, screen = read_png(path)
+    sw, sh, screen = read_rgb(path)
     rgb, _, pw, _ = page.frame(selector)
     if (sw, sh) != (round(side * dpr), round(side * dpr)):
         raise Failure(f"at {dpr}: a clip of {side} CSS pixels is {sw} x {sh} device pixels")
@@ -759,8 +720,7 @@ def test_gamepad(page, sim, args):
     wait_for("the D-pad's Up to highlight About", lambda: menu_highlight(page))
     page.js("testPad.buttons[12].pressed = false")
     page.js("testPad.buttons[0].pressed = true")
-    wait_for("A to open the About box", lambda: page.js(
-        "const d = document.querySelector('.dialog'); return d && !d.hidden"))
+    wait_for("A to open the About box", lambda: about_shown(page))
     page.js("testPad.buttons[0].pressed = false")
     ticks = events(page.recording(), "timer")
     wait_for("a tick between", lambda: events(page.recording(), "timer") > ticks

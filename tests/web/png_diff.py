@@ -12,7 +12,8 @@ import sys
 import zlib
 
 
-def read_png(path):
+def read_rgb(path):
+    """Width, height and the pixels' RGB bytes, row by row (alpha dropped)."""
     with open(path, "rb") as f:
         data = f.read()
     if data[:8] != b"\x89PNG\r\n\x1a\n":
@@ -36,7 +37,7 @@ def read_png(path):
         raise ValueError(f"unsupported PNG form (depth {depth}, colour type {colour})")
     raw = zlib.decompress(b"".join(idat))
     stride = width * channels
-    rows, prev = [], bytearray(stride)
+    rgb, prev = bytearray(), bytearray(stride)
     for y in range(height):
         start = y * (stride + 1)
         kind, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
@@ -55,9 +56,17 @@ def read_png(path):
                 pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
                 pred = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
                 line[x] = (line[x] + pred) & 0xFF
-        rows.append(bytes(line))
         prev = line
-    pixels = [[tuple(row[x * channels:x * channels + 3]) for x in range(width)] for row in rows]
+        for x in range(width):
+            rgb += line[x * channels:x * channels + 3]
+    return width, height, bytes(rgb)
+
+
+def read_png(path):
+    """Width, height and the pixels as rows of (r, g, b) tuples."""
+    width, height, rgb = read_rgb(path)
+    pixels = [[tuple(rgb[(y * width + x) * 3:(y * width + x) * 3 + 3]) for x in range(width)]
+              for y in range(height)]
     return width, height, pixels
 
 

@@ -12,49 +12,25 @@ the "Drovane" of the About box).  The texts' numbers are printed with %d and
 sorted, so the font subset made from it is the same from run to run.
 """
 
-import re
 import sys
 from pathlib import Path
+
+# The literals are found and their escapes resolved as tools/texts.py, the
+# texts' check, does.
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+from texts import lex, unescape  # noqa: E402
 
 # The folders of the program's own code (not its tests or tools).
 FOLDERS = ["app", "game", "render", "res", "replay", "platform/win", "platform/gdi"]
 NUMBER_CHARACTERS = "0123456789.-"
-SIMPLE_ESCAPES = {"n": 0x0A, "t": 0x09, "r": 0x0D, "a": 0x07, "b": 0x08, "f": 0x0C,
-                  "v": 0x0B, "\\": 0x5C, "'": 0x27, '"': 0x22, "?": 0x3F, "0": 0x00}
-TOKEN = re.compile(r'//[^\n]*|/\*.*?\*/|(?P<prefix>u8|u|U|L)?R?"(?P<body>(?:\\.|[^"\\\n])*)"'
-                   r"|'(?:\\.|[^'\\\n])*'", re.S)
-
-
-def literal_bytes(body):
-    """The bytes of a narrow literal's body: escapes resolved, other
-    characters as UTF-8."""
-    out, i = bytearray(), 0
-    while i < len(body):
-        c = body[i]
-        if c != "\\":
-            out += c.encode("utf-8")
-            i += 1
-            continue
-        e = body[i + 1]
-        if e == "x":
-            m = re.match(r"[0-9A-Fa-f]+", body[i + 2:])
-            out.append(int(m.group(0), 16) & 0xFF)
-            i += 2 + len(m.group(0))
-        elif e in "01234567":
-            m = re.match(r"[0-7]{1,3}", body[i + 1:])
-            out.append(int(m.group(0), 8) & 0xFF)
-            i += 1 + len(m.group(0))
-        else:
-            out.append(SIMPLE_ESCAPES.get(e, ord(e)))
-            i += 2
-    return bytes(out)
 
 
 def texts(src):
-    for m in TOKEN.finditer(src):
-        if m.group("body") is None or m.group("prefix"):
+    for token in lex(src):
+        if token.kind != "string" or token.prefix:
             continue
-        data = literal_bytes(m.group("body"))
+        data = unescape(token.body, token.line)
         if all(b < 0x80 for b in data):
             continue
         try:
