@@ -10,10 +10,12 @@ trap 'rm -rf "$work"' EXIT
 fail=0
 
 # expect NAME RC STDOUT STDERR -- COMMAND...: STDOUT and STDERR are grep -E
-# patterns the whole output must match ('' for none at all).
+# patterns the whole output must match ('' for none at all).  The time limit
+# only stops a hang: the replays that run to their limits take seconds under
+# the sanitizers on a busy machine.
 expect() {
   local name=$1 rc=$2 out=$3 err=$4; shift 5
-  env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 10 "$@" \
+  env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 120 "$@" \
     >"$work/out" 2>"$work/err" </dev/null
   local got=$?
   local ok=1
