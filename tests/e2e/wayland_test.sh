@@ -15,18 +15,21 @@ timeout 5 xdotool windowfocus --sync "$WESTON_WID" || fail "could not focus west
 timeout 5 xdotool mousemove --window "$WESTON_WID" 600 2 || fail "xdotool mousemove failed"
 # The desktop as weston shows it with no client: captured until the area
 # below the panel is painted (no pure black left) and two captures 100 ms
-# apart agree.
+# apart agree.  weston's first paint comes slowly on a loaded machine (its
+# start-up fade runs on its clock): the limit only catches a hang.
+DESKTOP=
 desktop_drawn() {
   capture_weston empty
-  [ "$(px count "$WORK/empty.xwd" 0 32 1024 768 000000)" -eq 0 ] || return 1
-  if [ -e "$WORK/empty.prev.xwd" ] && [ "$(px diff "$WORK/empty.prev.xwd" "$WORK/empty.xwd")" -eq 0 ]; then
-    return 0
-  fi
+  local black changed=
+  black=$(px count "$WORK/empty.xwd" 0 32 1024 768 000000)
+  [ -e "$WORK/empty.prev.xwd" ] && changed=$(px diff "$WORK/empty.prev.xwd" "$WORK/empty.xwd")
+  DESKTOP="$black black pixels, ${changed:-?} changed since the capture before"
+  [ "$black" -eq 0 ] && [ "$changed" = 0 ] && return 0
   cp "$WORK/empty.xwd" "$WORK/empty.prev.xwd"
   sleep 0.1
   return 1
 }
-wait_for $SOON desktop_drawn || fail "weston's desktop was not drawn"
+wait_for 60 desktop_drawn || fail "weston's desktop was not drawn ($DESKTOP)"
 
 # The game's picture: the only pure black box below weston's panel (its
 # top 32 rows).
