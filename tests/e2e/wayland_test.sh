@@ -15,18 +15,21 @@ timeout 5 xdotool windowfocus --sync "$WESTON_WID" || fail "could not focus west
 timeout 5 xdotool mousemove --window "$WESTON_WID" 600 2 || fail "xdotool mousemove failed"
 # The desktop as weston shows it with no client: captured until the area
 # below the panel is painted (no pure black left) and two captures 100 ms
-# apart agree.
+# apart agree.  weston's first paint comes slowly on a loaded machine (its
+# start-up fade runs on its clock): the limit only catches a hang.
+DESKTOP=
 desktop_drawn() {
   capture_weston empty
-  [ "$(px count "$WORK/empty.xwd" 0 32 1024 768 000000)" -eq 0 ] || return 1
-  if [ -e "$WORK/empty.prev.xwd" ] && [ "$(px diff "$WORK/empty.prev.xwd" "$WORK/empty.xwd")" -eq 0 ]; then
-    return 0
-  fi
+  local black changed=
+  black=$(px count "$WORK/empty.xwd" 0 32 1024 768 000000)
+  [ -e "$WORK/empty.prev.xwd" ] && changed=$(px diff "$WORK/empty.prev.xwd" "$WORK/empty.xwd")
+  DESKTOP="$black black pixels, ${changed:-?} changed since the capture before"
+  [ "$black" -eq 0 ] && [ "$changed" = 0 ] && return 0
   cp "$WORK/empty.xwd" "$WORK/empty.prev.xwd"
   sleep 0.1
   return 1
 }
-wait_for $SOON desktop_drawn || fail "weston's desktop was not drawn"
+wait_for 60 desktop_drawn || fail "weston's desktop was not drawn ($DESKTOP)"
 
 # The game's picture: the only pure black box below weston's panel (its
 # top 32 rows).
@@ -55,12 +58,11 @@ title_bar() {
 wait_for 5 title_bar ||
   fail "no title bar above the game ($(px diff "$WORK/empty.xwd" "$WORK/bar.xwd" "$gx" $((gy - 20)) $((gx + 327)) "$gy") pixels changed there)"
 
-# Right held from the start: the ship, which starts with its corner at the
-# Arena's centre (163, 138), flies right at once.  The compositor gives the
-# game the keyboard on a click on its picture (the game does nothing with
-# it), which can come late on a loaded machine: click and press Enter until
-# the game's tick timer starts, then hold Right; the pointer goes back to
-# the panel.
+# Right held: the ship, which starts with its corner at the Arena's centre
+# (163, 138), flies right.  The compositor gives the game the keyboard on a
+# click on its picture (the game does nothing with it), which can come late
+# on a loaded machine: click and press Enter until the game's tick timer
+# starts; the pointer goes back to the panel.
 started=
 for try in 1 2 3 4 5; do
   timeout 5 xdotool mousemove --window "$WESTON_WID" $((gx + 160)) $((gy + 200)) click 1 \
@@ -69,30 +71,60 @@ for try in 1 2 3 4 5; do
   if wait_for 5 traced "settimer 0"; then started=1; break; fi
 done
 [ -n "$started" ] || fail "Enter never reached the game on weston"
-keydown Right
-X1=none
-moved_right() {
-  capture_weston right
-  [ "$(px count "$WORK/right.xwd" "$gx" "$gy" $((gx + 327)) $((gy + 277)) 800000,FF0000)" -ge 30 ] || return 1
-  read -r X1 _ < <(px centre "$WORK/right.xwd" "$gx" "$gy" $((gx + 327)) $((gy + 277)) $SHIP_COLOURS)
-  [ "$X1" != none ] && awk -v x="$X1" -v g="$gx" 'BEGIN{exit !(x - g > 185)}'
-}
-# A missile may still get the ship before a capture shows it (captures come
-# slowly under load; the game is over then, its tick timer stopped): back to
-# the title and a new game, twice at most.  A game still running with the
-# ship not gone right is a failure.
-for attempt in 1 2 3; do
-  wait_for 5 moved_right && break
-  if [ "$attempt" = 3 ] || ! timer_stopped; then
-    keyup Right
-    fail "no game with the ship flying right on weston (ship at x $X1, box at $gx)"
+running() { ! timer_stopped; }
+# An Enter that came after its wait was over paused the game: on again.
+if timer_stopped; then
+  key Return
+  wait_for $SOON running || fail "Enter did not resume the game on weston"
+fi
+
+# The ship is measured on a paused frame: a capture of weston's output can
+# take seconds on a loaded machine, while a ship held against the Arena's
+# right edge is soon hit and the game over.  Right is held for 20 ticks
+# (about 40 px of flight; fewer when a missile gets it), then Enter pauses and the picture is captured
+# until it stands still.
+in_box() { px count "$WORK/paused.xwd" $((gx + $1)) $((gy + $2)) $((gx + $3)) $((gy + $4)) "$5"; }
+paused_drawn() {
+  capture_weston paused
+  if [ -e "$WORK/paused.prev.xwd" ] &&
+    [ "$(px diff "$WORK/paused.prev.xwd" "$WORK/paused.xwd" "$gx" "$gy" $((gx + 327)) $((gy + 277)))" -eq 0 ]; then
+    return 0
   fi
-  # Right let go and pressed again for the new game, as a player would.
-  keyup Right
-  key Return Return
+  cp "$WORK/paused.xwd" "$WORK/paused.prev.xwd"
+  sleep 0.1
+  return 1
+}
+# A missile got the ship before the pause (lib.sh: ship_hit): the pause's
+# Enter then led from the explosion or the results to the title.
+paused_hit() {
+  [ "$(in_box 0 0 327 277 "$EXPLOSION_COLOUR")" -gt 0 ] || [ "$(in_box 0 0 327 277 "$SHIP_COLOURS")" -eq 0 ] ||
+    [ "$(in_box 35 100 292 164 text)" -ge 400 ] ||
+    { [ "$(px at "$WORK/paused.xwd" $((gx + 101)) $((gy + 116)))" = 0000FF ] &&
+      [ "$(px at "$WORK/paused.xwd" $((gx + 100)) $((gy + 115)))" = FFFFFF ]; }
+}
+# 20 ticks more, or the game over sooner (its tick timer stopped).
+ticked_or_over() { ticks_reach "$1" || timer_stopped; }
+X1=none
+for game in 1 2 3 4 5; do
   keydown Right
+  want=$(($(ticks) + 20))
+  wait_for $SOON ticked_or_over "$want" || fail "the game did not run on weston"
+  key Return
+  wait_for $SOON timer_stopped || fail "Enter did not pause the game on weston"
+  rm -f "$WORK/paused.prev.xwd"
+  wait_for $SOON paused_drawn || fail "weston's output never stood still with the game paused"
+  keyup Right
+  if ! paused_hit; then
+    read -r X1 _ < <(px centre "$WORK/paused.xwd" "$gx" "$gy" $((gx + 327)) $((gy + 277)) $SHIP_COLOURS)
+    awk -v x="$X1" -v g="$gx" 'BEGIN{exit !(x - g > 185)}' ||
+      fail "the ship did not fly right on weston (ship at x $X1, box at $gx)"
+    break
+  fi
+  [ "$game" -lt 5 ] || fail "a missile hit the ship in five games in a row on weston"
+  # On the title screen: a new game.
+  key Return
+  wait_for $SOON running || fail "Enter did not start a new game on weston"
 done
-keyup Right
 key Escape
 wait_exit 5
 [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE after Esc on weston"
