@@ -11,6 +11,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/files/whole_file.h"
 #include "platform/quote/shown.h"
 #include "platform/win/scale.h"
 
@@ -32,19 +33,6 @@ std::string Trim(const std::string& s) {
 
 // A value as a message shows it, in quotes.
 std::string Quote(const std::string& s) { return "'" + quote::Shown(s) + "'"; }
-
-// Creates every missing directory above `path`'s last component.
-bool MakeParents(const std::string& path, std::string& reason) {
-  for (std::size_t i = 1; i < path.size(); ++i) {
-    if (path[i] != '/') continue;
-    const std::string dir = path.substr(0, i);
-    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-      reason = "cannot create " + dir + ": " + std::strerror(errno);
-      return false;
-    }
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -127,9 +115,6 @@ std::string FormatSettings(const DisplaySettings& s) {
 
 namespace {
 
-const SaveCalls kSystemCalls{::fsync, ::rename};
-const SaveCalls* g_calls = &kSystemCalls;
-
 // The settings file's text, read with the bounds of LoadSettings.
 LoadResult ReadSettingsText(const std::string& path, std::string& text, std::string& reason) {
   text.clear();
@@ -166,89 +151,11 @@ LoadResult ReadSettingsText(const std::string& path, std::string& text, std::str
   return LoadResult::Loaded;
 }
 
-// The file a path leads to through its symbolic links (the path itself when
-// it is none); empty, with the reason, for a loop of links.
-std::string LinkTarget(std::string path, std::string& reason) {
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    std::string target(PATH_MAX, '\0');
-    const ssize_t n = readlink(path.c_str(), target.data(), target.size());
-    if (n < 0) {
-      reason = "cannot read the link " + path + ": " + std::strerror(errno);
-      return {};
-    }
-    target.resize(static_cast<std::size_t>(n));
-    if (target.empty() || target[0] != '/') {
-      const std::size_t slash = path.rfind('/');
-      target = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + target;
-    }
-    path = target;
-  }
-  reason = path + ": " + std::strerror(ELOOP);
-  return {};
-}
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Replaces `path` with `text` whole or not at all.
-bool ReplaceFile(const std::string& path, const std::string& text, std::string& reason) {
-  const std::string temp = path + ".tmp" + std::to_string(getpid());
-  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) {
-    reason = "cannot create " + temp + ": " + std::strerror(errno);
-    return false;
-  }
-  // The new file keeps the old one's permissions.
-  struct stat old {};
-  if (stat(path.c_str(), &old) == 0) fchmod(fd, old.st_mode & 07777);
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      reason = "cannot write " + temp + ": " + std::strerror(n < 0 ? errno : EIO);
-      close(fd);
-      unlink(temp.c_str());
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  const int synced = g_calls->fsync(fd) == 0 ? 0 : errno;
-  const int closed = close(fd) == 0 ? 0 : errno;
-  if (synced || closed) {
-    reason = "cannot write " + temp + ": " + std::strerror(synced ? synced : closed);
-    unlink(temp.c_str());
-    return false;
-  }
-  if (g_calls->rename(temp.c_str(), path.c_str()) != 0) {
-    reason = "cannot replace " + path + ": " + std::strerror(errno);
-    unlink(temp.c_str());
-    return false;
-  }
-  // The rename itself is on the disk once the folder is.
-  const std::string folder = FolderOf(path);
-  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  const int dirSynced = dir < 0 ? errno : g_calls->fsync(dir) == 0 ? 0 : errno;
-  if (dir >= 0) close(dir);
-  if (dirSynced != 0 && dirSynced != EINVAL) {
-    reason = "cannot flush " + folder + ": " + std::strerror(dirSynced);
-    return false;
-  }
-  return true;
-}
-
 std::string ScaleValue(const DisplaySettings& s) {
   return s.scale ? std::to_string(*s.scale) : std::string("auto");
 }
 
 }  // namespace
-
-void SetSaveCalls(const SaveCalls* calls) { g_calls = calls ? calls : &kSystemCalls; }
 
 std::string UpdateSettingsText(const std::string& text, const DisplaySettings& before,
                                const DisplaySettings& after) {
@@ -312,13 +219,13 @@ bool SaveSettings(const std::string& path, const DisplaySettings& before,
     reason = "neither XDG_CONFIG_HOME nor HOME names a directory";
     return false;
   }
-  if (!MakeParents(path, reason)) return false;
-  const std::string target = LinkTarget(path, reason);
+  if (!files::MakeParents(path, reason)) return false;
+  const std::string target = files::LinkTarget(path, reason);
   if (target.empty()) return false;
   std::string text;
   std::string ignored;
   if (ReadSettingsText(target, text, ignored) != LoadResult::Loaded) text.clear();
-  return ReplaceFile(target, UpdateSettingsText(text, before, after), reason);
+  return files::ReplaceWhole(target, UpdateSettingsText(text, before, after), reason);
 }
 
 }  // namespace winlayer

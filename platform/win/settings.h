@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/files/whole_file.h"
+
 namespace winlayer {
 
 struct DisplaySettings {
@@ -58,10 +60,7 @@ bool SaveSettings(const std::string& path, const DisplaySettings& before,
 
 // The calls a save makes to put the file on the disk, which a test may
 // watch (null: the system's own).
-struct SaveCalls {
-  int (*fsync)(int fd);
-  int (*rename)(const char* from, const char* to);
-};
-void SetSaveCalls(const SaveCalls* calls);
+using SaveCalls = files::SyncCalls;
+inline void SetSaveCalls(const SaveCalls* calls) { files::SetSyncCalls(calls); }
 
 }  // namespace winlayer
