@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 
 #include "platform/gdi/gdi.h"
@@ -351,14 +352,18 @@ void WithOnlyFonts(const std::string& fontDirs, const std::function<bool()>& bod
   GTEST_FLAG_SET(death_test_style, "threadsafe");  // re-executes: a fresh font cache
   EXPECT_EXIT(
       {
-        char conf[] = "/tmp/gdi-fonts-XXXXXX";
-        const int fd = mkstemp(conf);
-        const std::string text = "<?xml version=\"1.0\"?><fontconfig>" + fontDirs +
-                                 "<cachedir>/tmp/gdi-font-cache</cachedir></fontconfig>";
-        if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+        // The configuration and fontconfig's cache in a folder of this
+        // run's own, removed before the process ends.
+        std::string dir = (std::filesystem::temp_directory_path() / "gdi-fonts-XXXXXX").string();
+        if (!mkdtemp(dir.data())) std::exit(2);
+        const std::string conf = dir + "/fonts.conf";
+        const std::string text = "<?xml version=\"1.0\"?><fontconfig>" + fontDirs + "<cachedir>" +
+                                 dir + "/cache</cachedir></fontconfig>";
+        std::FILE* out = std::fopen(conf.c_str(), "w");
+        if (!out || std::fwrite(text.data(), 1, text.size(), out) != text.size() ||
+            std::fclose(out) != 0)
           std::exit(2);
-        close(fd);
-        setenv("FONTCONFIG_FILE", conf, 1);
+        setenv("FONTCONFIG_FILE", conf.c_str(), 1);
         AfxSetFontCheck(U"飞行员等级考试", nullptr);
         std::FILE* captured = std::tmpfile();
         const int saved = dup(2);
@@ -366,7 +371,8 @@ void WithOnlyFonts(const std::string& fontDirs, const std::function<bool()>& bod
         const bool ok = body();
         std::fflush(stderr);
         dup2(saved, 2);
-        unlink(conf);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
         std::string err(4096, '\0');
         std::rewind(captured);
         err.resize(std::fread(err.data(), 1, err.size(), captured));
