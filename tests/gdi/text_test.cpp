@@ -62,6 +62,20 @@ TEST(CodePage, InvalidBytesBecomeReplacementCharacters) {
   EXPECT_EQ(Utf8ToGbk(std::string("x\xF0\x9F\x98\x80y")), "x?y");  // U+1F600
 }
 
+// UTF-8 at each edge of its lengths; what is no character becomes U+FFFD.
+TEST(CodePage, EncodesUtf8AtTheEdgesOfEachLength) {
+  // clang-format off
+  const std::pair<char32_t, const char*> cases[] = {
+      {0x7F, "7F "},         {0x80, "C2 80 "},          {0x7FF, "DF BF "},
+      {0x800, "E0 A0 80 "},  {0xFFFF, "EF BF BF "},     {0x10000, "F0 90 80 80 "},
+      {0x10FFFF, "F4 8F BF BF "},
+      {0xD800, "EF BF BD "}, {0x110000, "EF BF BD "},
+  };
+  // clang-format on
+  for (const auto& [c, want] : cases)
+    EXPECT_EQ(Bytes(Utf32ToUtf8(std::u32string(1, c))), want) << std::hex << "U+" << +c;
+}
+
 TEST(CString, FormatsAsC) {
   const double almost120 = 119.99999999999034;
   struct {
