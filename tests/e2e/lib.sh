@@ -153,6 +153,16 @@ capture_and() {
 frames() { grep -c '^drovane-trace frame ' "$WORK/game.err" 2>/dev/null; }
 frames_reach() { [ "$(frames)" -ge "$1" ]; }
 
+# painted_since_stop: the game has shown a picture it painted after its
+# tick timer last stopped (a pause, the results): the still picture is on
+# its way to the screen.
+painted_since_stop() {
+  local stop frame
+  stop=$(grep -n '^drovane-trace killtimer 0 ' "$WORK/game.err" 2>/dev/null | tail -n 1 | cut -d: -f1)
+  frame=$(grep -n '^drovane-trace frame ' "$WORK/game.err" 2>/dev/null | tail -n 1 | cut -d: -f1)
+  [ -n "$frame" ] && [ "$frame" -gt "${stop:-0}" ]
+}
+
 # repaint NAME: has the game paint its window anew and captures that
 # picture into NAME.  xrefresh covers the screen with a window and takes it
 # away, which exposes the game's window; the game paints it from its state
