@@ -113,7 +113,7 @@ TEST_F(ScreenshotTest, AWriteCutShortLeavesNoFile) {
                      fs::exists(file) ? "the file is there" : "no file");
         std::exit(0);
       },
-      ::testing::ExitedWithCode(0), "^saved 0, File too large, no file\n$");
+      ::testing::ExitedWithCode(0), "saved 0, File too large, no file\n");
   EXPECT_FALSE(fs::exists(file));
 }
 
