@@ -10,7 +10,7 @@
 # New is a path that was not there at the note (in /tmp down to two levels,
 # in $HOME down to four; a new folder is listed once, not its contents), or
 # a file in $HOME written since (a cache the run wrote into).  STATE is a
-# folder of the caller's, outside /tmp and $HOME or noted before it is made.
+# folder of the caller's; what it holds is never counted.
 set -uo pipefail
 
 TMP_ROOT=/tmp
@@ -46,8 +46,13 @@ case "${1:-}" in
     sed 's/^/  /' "$state/new" | head -n 50
     [ "$(wc -l <"$state/new")" -le 50 ] || echo "  ..."
     # What the browser tests leave, named so that it is found at once.
-    if grep -q -e '/org\.chromium\.Chromium\.' -e '/\.config/chromium' -e '/drovane-serve-' "$state/all"; then
-      echo "  (org.chromium.Chromium.* in /tmp and ~/.config/chromium are headless Chromium's, drovane-serve-* tests/page/serve_test.py's: give the browser a private HOME and XDG folders, and the server test a temporary folder it removes)"
+    if grep -q -e '/org\.chromium\.Chromium\.' -e '/\.config/chromium' -e '/drovane-serve-' \
+      -e '/drovane-page-[^/]*/profile' "$state/all"; then
+      echo "  (org.chromium.Chromium.* in /tmp and ~/.config/chromium are headless Chromium's;"
+      echo "  a drovane-page-* folder holding only a profile is one the browser wrote into after"
+      echo "  tests/page/page_test.py removed it; drovane-serve-* are tests/page/serve_test.py's:"
+      echo "  give the browser a private HOME and XDG folders and end it before its folder goes,"
+      echo "  and the server test a temporary folder it removes)"
     fi
     exit 1
     ;;
