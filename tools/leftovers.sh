@@ -9,7 +9,9 @@
 #
 # New is a path that was not there at the note (in /tmp down to two levels,
 # in $HOME down to four; a new folder is listed once, not its contents), or
-# a file in $HOME written since (a cache the run wrote into).  STATE is a
+# a file in $HOME written since (a cache the run wrote into).  /tmp/.X11-unix
+# is the folder of every X server's socket, which the first one makes (it is
+# not there on a fresh system): the folder is no leftover, a socket in it is.  STATE is a
 # folder of the caller's; what it holds is never counted.
 set -uo pipefail
 
@@ -36,7 +38,8 @@ case "${1:-}" in
       LC_ALL=C comm -13 "$state/tmp.before" "$state/tmp.after"
       LC_ALL=C comm -13 "$state/home.before" "$state/home.after"
       find "$HOME_ROOT" -xdev -newer "$state/since" ! -type d 2>/dev/null
-    } | LC_ALL=C sort -u | grep -v -x -F -e "$state" | grep -v "^$state/" >"$state/all"
+    } | LC_ALL=C sort -u | grep -v -x -F -e "$state" -e "$TMP_ROOT/.X11-unix" |
+      grep -v "^$state/" >"$state/all"
       # A new folder stands for its contents (sorted, a folder comes first).
       awk '{ n = split($0, part, "/"); up = ""; inside = 0
              for (i = 2; i < n; i++) { up = up "/" part[i]; if (up in listed) { inside = 1; break } }
@@ -47,8 +50,8 @@ case "${1:-}" in
     [ "$(wc -l <"$state/new")" -le 50 ] || echo "  ..."
     # What the browser tests leave, named so that it is found at once.
     if grep -q -e '/org\.chromium\.Chromium\.' -e '/\.config/chromium' -e '/drovane-serve-' \
-      -e '/drovane-page-[^/]*/profile' "$state/all"; then
-      echo "  (org.chromium.Chromium.* in /tmp and ~/.config/chromium are headless Chromium's;"
+      -e '/drovane-page-[^/]*/profile' -e '/\.cache/dconf' "$state/all"; then
+      echo "  (org.chromium.Chromium.* in /tmp, ~/.config/chromium and ~/.cache/dconf are headless Chromium's;"
       echo "  a drovane-page-* folder holding only a profile is one the browser wrote into after"
       echo "  tests/page/page_test.py removed it; drovane-serve-* are tests/page/serve_test.py's:"
       echo "  give the browser a private HOME and XDG folders and end it before its folder goes,"
