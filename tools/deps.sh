@@ -35,7 +35,7 @@ BUILD_LIBRARIES=(freetype2 fontconfig sdl2 x11 libpng)
 BUILD_COMMANDS=(c++ cmake make pkg-config)
 TEST_LIBRARIES=(gtest benchmark)
 TEST_COMMANDS=(Xvfb xdotool xwd xwininfo xprop xmessage desktop-file-validate appstreamcli groff man
-               openbox localedef xrdb weston sway swaymsg grim wtype setpriv clang-format python3
+               openbox localedef xrdb xrefresh weston sway swaymsg grim wtype setpriv clang-format python3
                clang++-14 dbus-launch)
 
 # The fuzz targets (tools/fuzz.sh, a step of ./check): libFuzzer and the

@@ -84,8 +84,8 @@ expect "drovane --replay (a long line)" 2 '' "drovane: $work/long.rec line 3: lo
 cd "$work" || exit 1
 yes '# comment line.' | head -c $((8 << 20)) >"$work/big.rec"
 expect "drovane --replay (8 MiB)" 1 '' "drovane: cannot open a window: .*" -- "$drovane" --replay "$work/big.rec"
-echo '#' >>"$work/big.rec"
-expect "drovane --replay (8 MiB and 2 bytes)" 2 '' "drovane: $work/big.rec line 524289: the file is longer than 8 MiB, the most a replay may be$nl" -- "$drovane" --replay "$work/big.rec"
+printf '#' >>"$work/big.rec"
+expect "drovane --replay (8 MiB and 1 byte)" 2 '' "drovane: $work/big.rec line 524289: the file is longer than 8 MiB, the most a replay may be$nl" -- "$drovane" --replay "$work/big.rec"
 printf 'init\nat 86400000\ntimer 1\n' >"$work/day.rec"
 expect "drovane --replay (24 hours)" 1 '' "drovane: cannot open a window: .*" -- "$drovane" --replay "$work/day.rec"
 printf 'init\nwait 86400000\nwait 1\n' >"$work/day.rec"

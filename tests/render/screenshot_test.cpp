@@ -3,9 +3,12 @@
 #include "render/screenshot.h"
 
 #include <png.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -92,6 +95,26 @@ TEST_F(ScreenshotTest, FailuresGiveTheReasonAndLeaveNoFile) {
       EXPECT_FALSE(fs::exists(file));
     }
   }
+}
+
+// A write that fails half-way (at a file size limit, in a child process)
+// removes the file it was filling.
+TEST_F(ScreenshotTest, AWriteCutShortLeavesNoFile) {
+  const fs::path file = dir / "cut.png";
+  EXPECT_EXIT(
+      {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = 64;
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) std::exit(2);
+        std::string error;
+        const bool saved = SaveScreenshot(game, RECT{0, 0, 327, 277}, file.string(), &error);
+        std::fprintf(stderr, "saved %d, %s, %s\n", saved, error.c_str(),
+                     fs::exists(file) ? "the file is there" : "no file");
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "saved 0, File too large, no file\n");
+  EXPECT_FALSE(fs::exists(file));
 }
 
 TEST_F(ScreenshotTest, AFullDeviceIsReportedAndNotRemoved) {

@@ -216,6 +216,24 @@ TEST(Recording, AGameCutShortIsWrittenOutToo) {
   EXPECT_EQ(replay.trace, live.trace);
 }
 
+// Enter on the results screen before the tick that finds it there: the
+// game ends with the Enter, and its results follow it in the file.
+TEST(Recording, AnEnterThatLeavesTheResultsWritesThem) {
+  TempFile file;
+  script::Recorder recorder(file.Open(), file.path, "test", stderr);
+  Driver live(&recorder);
+  live.RunAll({"seed 9", "init", "enter", "keys R", "wait 4000", "keys -"});
+  for (int i = 0; i < 200000 && live.Game().m_nState != STATE_RESULT; ++i) live.Run("wait 1");
+  ASSERT_EQ(live.Game().m_nState, STATE_RESULT);
+  const std::string results = script::Recorder::ResultsComment(live.Game());
+  live.Run("enter");
+  ASSERT_EQ(live.Game().m_nState, STATE_TITLE);
+  const std::vector<std::string> lines = FileLines(file.path);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "enter");
+  EXPECT_EQ(lines.back(), results);
+}
+
 TEST(Recording, AWriteErrorWarnsOnceAndTheGameGoesOn) {
   const int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
   if (fd < 0) GTEST_SKIP() << "no /dev/full";

@@ -1,12 +1,16 @@
 // The scale the desktop asks for, fitting and centring, and the settings
 // file (no SDL).
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -395,13 +399,41 @@ TEST_F(SettingsFile, BadFilesGiveAReasonAndTheDefaults) {
   EXPECT_FALSE(reason.empty());
 }
 
+// Runs `body` where a file's permissions hold: for root (as CI runs), in a
+// child process that has given up the capabilities to override them.
+// Returns body's result; false when the child could not run it.
+static bool WherePermissionsHold(const std::function<bool()>& body) {
+  if (geteuid() != 0) return body();
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (syscall(SYS_capget, &header, data) != 0) _exit(2);
+    for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+      data[cap / 32].effective &= ~(1u << (cap % 32));
+    if (syscall(SYS_capset, &header, data) != 0) _exit(2);
+    _exit(body() ? 0 : 1);
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 TEST_F(SettingsFile, AnUnwritableDirectoryFailsAndKeepsTheOldFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
   std::string reason;
   ASSERT_TRUE(SaveSettings(path, {}, DisplaySettings{2, false}, reason));
   ASSERT_EQ(chmod((dir + "/a/b").c_str(), 0500), 0);
-  EXPECT_FALSE(SaveSettings(path, DisplaySettings{2, false}, DisplaySettings{3, true}, reason));
-  EXPECT_NE(reason.find("cannot"), std::string::npos) << reason;
+  EXPECT_TRUE(WherePermissionsHold([&] {
+    const bool saved =
+        SaveSettings(path, DisplaySettings{2, false}, DisplaySettings{3, true}, reason);
+    if (saved || reason.find("cannot") == std::string::npos) {
+      std::fprintf(stderr, "saved: %d, reason: %s\n", saved, reason.c_str());
+      return false;
+    }
+    return true;
+  })) << "a save into a directory it cannot write succeeded, or gave no reason";
   DisplaySettings s;
   EXPECT_EQ(LoadSettings(path, s, reason), LoadResult::Loaded);
   EXPECT_EQ(s, (DisplaySettings{2, false}));
