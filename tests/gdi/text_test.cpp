@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "platform/gdi/gdi.h"
+#include "tests/support/code_page.h"
 
 namespace {
 
