@@ -56,7 +56,8 @@ class Presenter {
   int m_w = 0;
   int m_h = 0;
   bool m_software = false;
-  // The software path: the picture in the surface's format, the surface
+  // The software path: a row (or, for a format of SDL's own, the picture)
+  // in the surface's format, the surface
   // whose black was last painted (a new or resized one needs it again), and
   // the scale last shown.
   std::vector<std::uint32_t> m_converted;
