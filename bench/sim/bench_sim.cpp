@@ -44,9 +44,17 @@ struct Run {
   std::vector<std::vector<Piece>> pieces;
   long ticks = 0;
   bool ok = false;
-};
 
-void RemoveRun();
+  Run() = default;
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+  ~Run() {
+    if (dir.empty()) return;
+    for (const char* name : {"/games.txt", "/trace.jsonl", "/check.jsonl"})
+      std::remove((dir + name).c_str());
+    rmdir(dir.c_str());
+  }
+};
 
 void PrintPieces(std::FILE* out, const std::vector<Piece>& pieces) {
   for (const Piece& p : pieces) {
@@ -114,66 +122,62 @@ int RunSim(const std::string& script, const char* out) {
   return WEXITSTATUS(status);
 }
 
-Run& TheRun() {
-  static Run run = [] {
-    Run r;
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/drovane-bench-sim-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) return r;
-    r.dir = pattern;
-    r.script = r.dir + "/games.txt";
-    std::FILE* f = std::fopen(r.script.c_str(), "w");
-    if (f == nullptr) return r;
-    // Each game: the Enter key, the ship held to one side, twenty seconds
-    // (every game ends before that and the results screen then waits).
-    std::fputs("init\n", f);
-    for (int i = 0; i < 1000; ++i)
-      std::fprintf(f, "enter\nkeys %s\nwait 20000\n", i % 2 ? "L" : "RU");
-    std::fclose(f);
-    const std::string trace = r.dir + "/trace.jsonl";
-    if (RunSim(r.script, trace.c_str()) != 0) return r;
-    std::FILE* in = std::fopen(trace.c_str(), "r");
-    if (in == nullptr) return r;
-    char* line = nullptr;
-    std::size_t cap = 0;
-    ssize_t n = 0;
-    while ((n = getline(&line, &cap, in)) > 0) {
-      r.lines.emplace_back(line, static_cast<std::size_t>(n));
-      if (r.lines.back().find("\"event\":\"tick\"") != std::string::npos) ++r.ticks;
-    }
-    std::free(line);
-    std::fclose(in);
-    std::remove(trace.c_str());
-    // The anchor must print the very same bytes.
-    const std::string check = r.dir + "/check.jsonl";
-    std::FILE* again = std::fopen(check.c_str(), "w+");
-    if (again == nullptr) return r;
-    std::string all, printed;
-    for (const std::string& l : r.lines) {
-      r.pieces.push_back(Cut(l));
-      PrintPieces(again, r.pieces.back());
-      all += l;
-    }
-    std::rewind(again);
-    printed.resize(all.size() + 1);
-    printed.resize(std::fread(printed.data(), 1, printed.size(), again));
-    std::fclose(again);
-    std::remove(check.c_str());
-    if (printed != all) {
-      std::fprintf(stderr, "bench_sim: the anchor does not print drovane-sim's lines\n");
-      return r;
-    }
-    r.ok = r.ticks > 0;
-    std::atexit(RemoveRun);
-    return r;
-  }();
-  return run;
+void Make(Run& r) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/drovane-bench-sim-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) return;
+  r.dir = pattern;
+  r.script = r.dir + "/games.txt";
+  std::FILE* f = std::fopen(r.script.c_str(), "w");
+  if (f == nullptr) return;
+  // Each game: the Enter key, the ship held to one side, twenty seconds
+  // (every game ends before that and the results screen then waits).
+  std::fputs("init\n", f);
+  for (int i = 0; i < 1000; ++i)
+    std::fprintf(f, "enter\nkeys %s\nwait 20000\n", i % 2 ? "L" : "RU");
+  std::fclose(f);
+  const std::string trace = r.dir + "/trace.jsonl";
+  if (RunSim(r.script, trace.c_str()) != 0) return;
+  std::FILE* in = std::fopen(trace.c_str(), "r");
+  if (in == nullptr) return;
+  char* line = nullptr;
+  std::size_t cap = 0;
+  ssize_t n = 0;
+  while ((n = getline(&line, &cap, in)) > 0) {
+    r.lines.emplace_back(line, static_cast<std::size_t>(n));
+    if (r.lines.back().find("\"event\":\"tick\"") != std::string::npos) ++r.ticks;
+  }
+  std::free(line);
+  std::fclose(in);
+  std::remove(trace.c_str());
+  // The anchor must print the very same bytes.
+  const std::string check = r.dir + "/check.jsonl";
+  std::FILE* again = std::fopen(check.c_str(), "w+");
+  if (again == nullptr) return;
+  std::string all, printed;
+  for (const std::string& l : r.lines) {
+    r.pieces.push_back(Cut(l));
+    PrintPieces(again, r.pieces.back());
+    all += l;
+  }
+  std::rewind(again);
+  printed.resize(all.size() + 1);
+  printed.resize(std::fread(printed.data(), 1, printed.size(), again));
+  std::fclose(again);
+  std::remove(check.c_str());
+  if (printed != all) {
+    std::fprintf(stderr, "bench_sim: the anchor does not print drovane-sim's lines\n");
+    return;
+  }
+  r.ok = r.ticks > 0;
+  return;
 }
 
-void RemoveRun() {
-  Run& r = TheRun();
-  std::remove(r.script.c_str());
-  rmdir(r.dir.c_str());
+Run& TheRun() {
+  static Run run;
+  static const bool made = (Make(run), true);
+  (void)made;
+  return run;
 }
 
 void Sim(benchmark::State& state) {
@@ -187,34 +191,29 @@ void Sim(benchmark::State& state) {
 }
 BENCHMARK(Sim)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void PrintfLines(benchmark::State& state) {
+// PrintfLines, or without `formatted` SameLines.
+void Print(benchmark::State& state, bool formatted) {
   const Run& run = TheRun();
   if (!run.ok) return state.SkipWithError("drovane-sim did not run");
   std::FILE* out = std::fopen("/dev/null", "w");
   if (out == nullptr) return state.SkipWithError("no /dev/null");
   for (auto _ : state) {
-    for (const std::vector<Piece>& line : run.pieces) PrintPieces(out, line);
+    for (std::size_t i = 0; i < run.lines.size(); ++i) {
+      if (formatted)
+        PrintPieces(out, run.pieces[i]);
+      else
+        std::fwrite(run.lines[i].data(), 1, run.lines[i].size(), out);
+    }
     std::fflush(out);
   }
   std::fclose(out);
   state.counters["ticks_per_s"] = benchmark::Counter(static_cast<double>(run.ticks),
                                                      benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(PrintfLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void SameLines(benchmark::State& state) {
-  const Run& run = TheRun();
-  if (!run.ok) return state.SkipWithError("drovane-sim did not run");
-  std::FILE* out = std::fopen("/dev/null", "w");
-  if (out == nullptr) return state.SkipWithError("no /dev/null");
-  for (auto _ : state) {
-    for (const std::string& line : run.lines) std::fwrite(line.data(), 1, line.size(), out);
-    std::fflush(out);
-  }
-  std::fclose(out);
-  state.counters["ticks_per_s"] = benchmark::Counter(static_cast<double>(run.ticks),
-                                                     benchmark::Counter::kIsIterationInvariantRate);
-}
+void PrintfLines(benchmark::State& state) { Print(state, true); }
+BENCHMARK(PrintfLines)->Unit(benchmark::kMillisecond)->UseRealTime();
+void SameLines(benchmark::State& state) { Print(state, false); }
 BENCHMARK(SameLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
