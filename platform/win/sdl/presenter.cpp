@@ -30,6 +30,7 @@ void Presenter::Close() {
   if (m_texture) SDL_DestroyTexture(m_texture);
   if (m_renderer) SDL_DestroyRenderer(m_renderer);
   m_texture = nullptr;
+  m_window = nullptr;
   m_renderer = nullptr;
 }
 
@@ -62,10 +63,14 @@ bool Presenter::Open(SDL_Window* window, int w, int h, std::string& error) {
       return fail("the window has no surface");
     }
   }
-  m_texture = SDL_CreateTexture(m_renderer, m_format, SDL_TEXTUREACCESS_STREAMING, w, h);
-  if (!m_texture) return fail("no texture for the window");
-  SDL_SetTextureBlendMode(m_texture, SDL_BLENDMODE_NONE);
-  SDL_SetTextureScaleMode(m_texture, SDL_ScaleModeNearest);
+  // The software path writes the window's surface itself: a texture there
+  // would be a second picture held for nothing.
+  if (!software) {
+    m_texture = SDL_CreateTexture(m_renderer, m_format, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (!m_texture) return fail("no texture for the window");
+    SDL_SetTextureBlendMode(m_texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(m_texture, SDL_ScaleModeNearest);
+  }
   if (SDL_RenderSetLogicalSize(m_renderer, w, h) != 0 ||
       SDL_RenderSetIntegerScale(m_renderer, SDL_TRUE) != 0)
     return fail("cannot scale the window's picture");
@@ -221,7 +226,7 @@ bool Presenter::PresentToSurface(const COLORREF* pixels, int stride, std::string
 }
 
 bool Presenter::Present(const COLORREF* pixels, int stride, std::string& error) {
-  if (!m_texture) {
+  if (!IsOpen()) {
     error = "the window cannot present";
     return false;
   }

@@ -32,11 +32,12 @@ class Presenter {
   Presenter(const Presenter&) = delete;
   Presenter& operator=(const Presenter&) = delete;
 
-  // Creates the renderer and the texture for a logical w x h picture.
+  // Creates the renderer (and, but for the software renderer, the texture)
+  // for a logical w x h picture.
   // False with a reason when the window cannot present at all.
   bool Open(SDL_Window* window, int w, int h, std::string& error);
   void Close();
-  bool IsOpen() const { return m_texture != nullptr; }
+  bool IsOpen() const { return m_window != nullptr; }
 
   // Shows `pixels` (w x h, `stride` pixels a row).  False with a reason when
   // SDL refused.

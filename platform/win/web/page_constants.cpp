@@ -38,10 +38,14 @@ static_assert(std::size(kKinds) == static_cast<int>(Event::Kind::DisplayKey) + 1
               "every event kind has its name");
 
 constexpr Name kChanges[] = {
-    N("close", Event::Change::Close),         N("exposed", Event::Change::Exposed),
-    N("sizeChanged", Event::Change::SizeChanged), N("minimised", Event::Change::Minimised),
-    N("restored", Event::Change::Restored),   N("shown", Event::Change::Shown),
-    N("focusLost", Event::Change::FocusLost), N("other", Event::Change::Other),
+    N("close", Event::Change::Close),
+    N("exposed", Event::Change::Exposed),
+    N("sizeChanged", Event::Change::SizeChanged),
+    N("minimised", Event::Change::Minimised),
+    N("restored", Event::Change::Restored),
+    N("shown", Event::Change::Shown),
+    N("focusLost", Event::Change::FocusLost),
+    N("other", Event::Change::Other),
 };
 static_assert(std::size(kChanges) == static_cast<int>(Event::Change::Other) + 1,
               "every window change has its name");
@@ -56,25 +60,19 @@ static_assert(std::size(kDisplayKeys) == static_cast<int>(DisplayKey::ToggleFull
               "every display key but None has its name");
 
 constexpr Name kKeys[] = {
-    {"return", VK_RETURN}, {"escape", VK_ESCAPE}, {"space", VK_SPACE},     {"left", VK_LEFT},
-    {"up", VK_UP},         {"right", VK_RIGHT},   {"down", VK_DOWN},       {"shift", VK_SHIFT},
-    {"control", VK_CONTROL}, {"alt", VK_MENU}, {"f4", VK_F4},
+    {"return", VK_RETURN},   {"escape", VK_ESCAPE}, {"space", VK_SPACE}, {"left", VK_LEFT},
+    {"up", VK_UP},           {"right", VK_RIGHT},   {"down", VK_DOWN},   {"shift", VK_SHIFT},
+    {"control", VK_CONTROL}, {"alt", VK_MENU},      {"f4", VK_F4},
 };
 
 // The fields by their Event member names, in page::Field's order.
 constexpr Name kFields[] = {
-    {"kind", winlayer::page::kKind},
-    {"window", winlayer::page::kWindow},
-    {"vk", winlayer::page::kVk},
-    {"down", winlayer::page::kDown},
-    {"alt", winlayer::page::kAlt},
-    {"repeat", winlayer::page::kRepeat},
-    {"right", winlayer::page::kRight},
-    {"closesOnly", winlayer::page::kClosesOnly},
-    {"x", winlayer::page::kX},
-    {"y", winlayer::page::kY},
-    {"change", winlayer::page::kChange},
-    {"displayKey", winlayer::page::kDisplayKey},
+    {"kind", winlayer::page::kKind},     {"window", winlayer::page::kWindow},
+    {"vk", winlayer::page::kVk},         {"down", winlayer::page::kDown},
+    {"alt", winlayer::page::kAlt},       {"repeat", winlayer::page::kRepeat},
+    {"right", winlayer::page::kRight},   {"closesOnly", winlayer::page::kClosesOnly},
+    {"x", winlayer::page::kX},           {"y", winlayer::page::kY},
+    {"change", winlayer::page::kChange}, {"displayKey", winlayer::page::kDisplayKey},
 };
 static_assert(std::size(kFields) == winlayer::page::kFieldCount, "every field has its name");
 
