@@ -15,8 +15,8 @@ int main(int, char**) {
     std::fprintf(stderr, "bare_window: %s\n", SDL_GetError());
     return 1;
   }
-  SDL_Window* window = SDL_CreateWindow("Drovane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        327, 277, 0);
+  SDL_Window* window =
+      SDL_CreateWindow("Drovane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 327, 277, 0);
   SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
   if (surface == nullptr) {
     std::fprintf(stderr, "bare_window: %s\n", SDL_GetError());
