@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "platform/quote/program_name.h"
 #include "platform/scale/scale_number.h"
 #include "res/embedded.h"
 
@@ -37,10 +38,7 @@ const Row kOptions[] = {
 // The name messages go under: the program's file name, as the no-display
 // message uses it.
 std::string ProgramName(int argc, const char* const* argv) {
-  std::string name = argc > 0 && argv[0] && *argv[0] ? argv[0] : "drovane";
-  const auto slash = name.rfind('/');
-  if (slash != std::string::npos) name = name.substr(slash + 1);
-  return name.empty() ? "drovane" : name;
+  return quote::ProgramName(argc, argv, "drovane");
 }
 
 }  // namespace

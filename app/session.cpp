@@ -10,18 +10,12 @@
 #include "app/notices.h"
 #include "game/random.h"
 #include "platform/win/abrupt_exit.h"
+#include "platform/win/message_queue.h"
 #include "replay/recorder.h"
 #include "replay/replay_clock.h"
 #include "replay/script.h"
 
 namespace {
-
-// Nanoseconds on the monotonic clock.
-std::int64_t SteadyNs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
 
 // The calendar time that window initialisation read, held while the game
 // seeds from it so that the recording names the very value.
@@ -72,7 +66,7 @@ class CRecordSession : public CGameSession {
     game_random::SetCalendarTimeSource(PinnedTime);
     m_dlg->InitGame(client);
     game_random::SetCalendarTimeSource(nullptr);
-    m_startNs = SteadyNs();
+    m_startNs = winlayer::MonotonicNow();
     m_recorder.Init(g_pinnedTime, client, 0, *m_dlg);
   }
 
@@ -93,7 +87,7 @@ class CRecordSession : public CGameSession {
   int Finish() override { return m_recorder.Finish() ? 0 : 1; }
 
  private:
-  std::int64_t NowMs() const { return (SteadyNs() - m_startNs) / 1'000'000; }
+  std::int64_t NowMs() const { return (winlayer::MonotonicNow() - m_startNs) / 1'000'000; }
 
   static inline CRecordSession* s_current = nullptr;
   script::Recorder m_recorder;
@@ -132,7 +126,7 @@ class CReplaySession : public CGameSession {
   }
 
   void InitGame(const RECT&) override {
-    m_clock.Start(SteadyNs());
+    m_clock.Start(winlayer::MonotonicNow());
     Pump();
   }
 
@@ -145,10 +139,10 @@ class CReplaySession : public CGameSession {
   void OnKeyDown(UINT nChar, bool repeat) override {
     if (nChar != VK_SPACE || repeat) return;
     if (m_clock.Held()) {
-      m_clock.Release(SteadyNs());
+      m_clock.Release(winlayer::MonotonicNow());
       Pump();
     } else {
-      m_clock.Hold(SteadyNs());
+      m_clock.Hold(winlayer::MonotonicNow());
       m_dlg->KillTimer(kPaceTimer);
     }
   }
@@ -159,7 +153,7 @@ class CReplaySession : public CGameSession {
   // Runs the script on to the real time elapsed, then sets the pace timer
   // for the next thing it has to do.  At the end the last frame stays.
   void Pump() {
-    const timerq::TimePoint elapsed = m_clock.Elapsed(SteadyNs());
+    const timerq::TimePoint elapsed = m_clock.Elapsed(winlayer::MonotonicNow());
     try {
       for (;;) {
         if (m_open && !m_runner->Advance(elapsed)) break;

@@ -17,7 +17,7 @@
 #include <sys/types.h>
 
 #include <cerrno>
-#include <cinttypes>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -68,18 +68,44 @@ void AppendJsonString(std::string& out, const std::string& utf8) {
   out += '"';
 }
 
-// Doubles as they read back bit for bit.
+// Doubles as they read back bit for bit: what printf's "%.17g" writes, by
+// std::to_chars where the C++ library has it for doubles (several times
+// quicker, and the same to the byte), else by snprintf.
 void AppendDouble(std::string& out, double d) {
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%.17g", d);
-  out += buf;
+#if defined(__cpp_lib_to_chars)
+  const char* end = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, 17).ptr;
+#else
+  const char* end = buf + std::snprintf(buf, sizeof buf, "%.17g", d);
+#endif
+  out.append(buf, static_cast<std::size_t>(end - buf));
 }
 
 void AppendInt(std::string& out, std::int64_t n) {
   char buf[24];
-  std::snprintf(buf, sizeof buf, "%" PRId64, n);
-  out += buf;
+  const auto end = std::to_chars(buf, buf + sizeof buf, n).ptr;
+  out.append(buf, static_cast<std::size_t>(end - buf));
 }
+
+// A status text as a JSON string.  The texts change a few times a game and
+// are printed every tick, so the last one's conversion is kept.
+class StatusText {
+ public:
+  void Append(std::string& out, const CString& text) {
+    if (!m_valid || text.str() != m_gbk) {
+      m_gbk = text.str();
+      m_json.clear();
+      AppendJsonString(m_json, GbkToUtf8(m_gbk));
+      m_valid = true;
+    }
+    out += m_json;
+  }
+
+ private:
+  bool m_valid = false;
+  std::string m_gbk;
+  std::string m_json;
+};
 
 // A JSON array of numbers: doubles bit for bit, integers as they are.
 template <typename... Values>
@@ -152,9 +178,9 @@ class Sim : public script::EventSink {
     o += ",\"dodges\":";
     AppendInt(o, g.m_nDodgeCount);
     o += ",\"left\":";
-    AppendJsonString(o, GbkToUtf8(g.m_strLeftMsg.str()));
+    m_left.Append(o, g.m_strLeftMsg);
     o += ",\"right\":";
-    AppendJsonString(o, GbkToUtf8(g.m_strRightMsg.str()));
+    m_right.Append(o, g.m_strRightMsg);
     o += ",\"rank\":";
     AppendInt(o, EvaluateRank(g.m_nDodgeCount, g.m_dLiveTime));
     o += ",\"repaints\":";
@@ -186,6 +212,8 @@ class Sim : public script::EventSink {
   CGame m_game{m_recorder ? static_cast<IGameHost&>(*m_recorder) : m_host};
   script::Runner m_runner;
   std::string m_line;
+  StatusText m_left;
+  StatusText m_right;
 };
 
 struct SimOptions {

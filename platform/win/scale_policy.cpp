@@ -48,8 +48,7 @@ void ScalePolicy::Start(int desktopScale, const std::string& settingsPath) {
     m_saved = DisplaySettings{};
   }
   m_written = m_saved;
-  m_chosen = m_options.scale ? *m_options.scale : m_saved.scale ? *m_saved.scale : m_desktopScale;
-  m_inForce = m_chosen;
+  m_inForce = m_options.scale ? *m_options.scale : m_saved.scale ? *m_saved.scale : m_desktopScale;
   m_fullscreen = m_options.fullscreen || m_saved.fullscreen;
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "platform/gdi/gdi.h"
+#include "tests/support/code_page.h"
 
 namespace {
 

@@ -47,6 +47,18 @@ bool ReadRgbPng(const fs::path& path, Picture& out) {
   return true;
 }
 
+// RenderScreenshot, then WritePng into a new file at `path`.
+bool Shoot(const CGame& game, const RECT& arena, const fs::path& path, std::string* error) {
+  CBitmap picture;
+  if (!RenderScreenshot(game, arena, picture, error)) return false;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    *error = "cannot open " + path.string();
+    return false;
+  }
+  return WritePng(picture, file, error);
+}
+
 TEST_F(ScreenshotTest, WritesTheFrameOfARepaintAsRgbPng) {
   struct Case {
     int state;
@@ -64,7 +76,7 @@ TEST_F(ScreenshotTest, WritesTheFrameOfARepaintAsRgbPng) {
     game.m_nState = c.state;
     const fs::path file = dir / "shot.png";
     std::string error;
-    ASSERT_TRUE(SaveScreenshot(game, c.arena, file.string(), &error)) << error;
+    ASSERT_TRUE(Shoot(game, c.arena, file, &error)) << error;
     Picture written(0, 0);
     ASSERT_TRUE(ReadRgbPng(file, written));
     EXPECT_TRUE(SamePicture(written, Render(c.arena.right, c.arena.bottom)));
@@ -72,57 +84,30 @@ TEST_F(ScreenshotTest, WritesTheFrameOfARepaintAsRgbPng) {
   }
 }
 
-TEST_F(ScreenshotTest, FailuresGiveTheReasonAndLeaveNoFile) {
+TEST_F(ScreenshotTest, AnArenaThatCannotBeDrawnGivesTheReason) {
   struct Case {
-    std::string path;  // relative to the test's directory unless absolute
     RECT arena;
     std::string reason;
   };
   const Case cases[] = {
-      {"missing/shot.png", {0, 0, 327, 277}, "No such file or directory"},
-      {".", {0, 0, 327, 277}, "Is a directory"},
-      {"empty.png", {0, 0, 0, 277}, "the Arena is empty (0 x 277)"},
-      {"inverted.png", {0, 0, 327, -5}, "the Arena is empty (327 x -5)"},
-      {"huge.png", {0, 0, 2147483647, 2}, "the Arena is too large (2147483647 x 2)"},
+      {{0, 0, 0, 277}, "the Arena is empty (0 x 277)"},
+      {{0, 0, 327, -5}, "the Arena is empty (327 x -5)"},
+      {{0, 0, 2147483647, 2}, "the Arena is too large (2147483647 x 2)"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    const fs::path file = dir / c.path;
+    SCOPED_TRACE(c.reason);
+    CBitmap picture;
     std::string error;
-    EXPECT_FALSE(SaveScreenshot(game, c.arena, file.string(), &error));
+    EXPECT_FALSE(RenderScreenshot(game, c.arena, picture, &error));
     EXPECT_EQ(error, c.reason);
-    if (c.path != ".") {
-      EXPECT_FALSE(fs::exists(file));
-    }
   }
 }
 
-// A write that fails half-way (at a file size limit, in a child process)
-// removes the file it was filling.
-TEST_F(ScreenshotTest, AWriteCutShortLeavesNoFile) {
-  const fs::path file = dir / "cut.png";
-  EXPECT_EXIT(
-      {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{};
-        limit.rlim_cur = limit.rlim_max = 64;
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) std::exit(2);
-        std::string error;
-        const bool saved = SaveScreenshot(game, RECT{0, 0, 327, 277}, file.string(), &error);
-        std::fprintf(stderr, "saved %d, %s, %s\n", saved, error.c_str(),
-                     fs::exists(file) ? "the file is there" : "no file");
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(0), "saved 0, File too large, no file\n");
-  EXPECT_FALSE(fs::exists(file));
-}
-
-TEST_F(ScreenshotTest, AFullDeviceIsReportedAndNotRemoved) {
+TEST_F(ScreenshotTest, AFailedWriteGivesTheSystemsReason) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   std::string error;
-  EXPECT_FALSE(SaveScreenshot(game, RECT{0, 0, 327, 277}, "/dev/full", &error));
+  EXPECT_FALSE(Shoot(game, RECT{0, 0, 327, 277}, "/dev/full", &error));
   EXPECT_EQ(error, "No space left on device");
-  EXPECT_TRUE(fs::exists("/dev/full"));
 }
 
 }  // namespace

@@ -3,11 +3,12 @@
 //   CODE UTF-8-HEX BACK
 // where BACK is Utf8ToGbk of the decoded text.  Built natively (glibc's
 // iconv) and for WebAssembly (emscripten's, which cannot encode code page
-// 936, so the layer encodes by its own table), so the two can be compared.
+// 936, so Utf8ToGbk encodes by the decoder's table turned round), so the two can be compared.
 #include <cstdio>
 #include <string>
 
 #include "platform/gdi/cstring.h"
+#include "tests/support/code_page.h"
 
 namespace {
 
