@@ -3,10 +3,8 @@
 #include "render/screenshot.h"
 
 #include <png.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
