@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "platform/quote/shown.h"
+
 namespace winlayer {
 
 namespace {
