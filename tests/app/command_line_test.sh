@@ -103,6 +103,53 @@ expect "drovane --replay (a long wait)" 2 '' "drovane: $work/events.rec line 6: 
 # A last line without its line end is taken as cut off, and said so.
 printf 'seed 1\ninit\nenter\nat 4174' >"$work/cut.rec"
 expect "drovane --replay (cut off)" 1 '' "drovane: $work/cut.rec line 4 is cut off \(it has no line end\); the replay ends before it${nl}drovane: cannot open a window: .*" -- "$drovane" --replay "$work/cut.rec"
+# A recording over a file that is there: the old file stays as it was until
+# the new recording holds a session, so a run that never gets to one (no
+# display; a script that fails before its init) leaves it alone, and leaves
+# nothing beside it.
+mkdir "$work/keep"
+printf 'seed 1\ninit\n# my best game\n' >"$work/keep/best.run"
+cp "$work/keep/best.run" "$work/best.orig"
+expect "drovane --record (no display, a file there)" 1 '' "drovane: cannot open a window: .*" -- "$drovane" --record "$work/keep/best.run"
+expect "drovane-sim --record (no script)" 2 '' "drovane-sim: cannot open $work/none$nl" -- "$sim" --record "$work/keep/best.run" "$work/none"
+printf 'bogus\n' >"$work/bogus.script"
+expect "drovane-sim --record (an error before init)" 2 '' "drovane-sim: line 1: unknown command 'bogus'$nl" -- "$sim" --record "$work/keep/best.run" "$work/bogus.script"
+cmp -s "$work/keep/best.run" "$work/best.orig" || { echo "FAIL: a recording that held no session replaced the file: $(cat "$work/keep/best.run")"; fail=1; }
+[ "$(ls -A "$work/keep")" = best.run ] || { echo "FAIL: left beside the recording: $(ls -A "$work/keep")"; fail=1; }
+# One that holds a session replaces it whole, and keeps its mode.
+chmod 640 "$work/keep/best.run"
+expect "drovane-sim --record (a session)" 0 '.*' '' -- "$sim" --record "$work/keep/best.run" "$work/script"
+head -n 1 "$work/keep/best.run" | grep -q '^# A Drovane session' && grep -qx init "$work/keep/best.run" ||
+  { echo "FAIL: the new recording did not replace the old: $(cat "$work/keep/best.run")"; fail=1; }
+[ "$(stat -c %a "$work/keep/best.run")" = 640 ] || { echo "FAIL: the recording's mode is $(stat -c %a "$work/keep/best.run")"; fail=1; }
+[ "$(ls -A "$work/keep")" = best.run ] || { echo "FAIL: left beside the recording: $(ls -A "$work/keep")"; fail=1; }
+
+# What came from outside shows with its control bytes escaped: an option, a
+# file name (a raw ESC would drive the terminal).
+esc=$'\e'
+noesc() {  # noesc NAME: the last command's messages hold no ESC byte
+  if grep -q "$esc" "$work/err"; then echo "FAIL: $1: a raw ESC on standard error"; fail=1; fi
+}
+expect "drovane --ESC" 2 '' "drovane: unknown option '--\\\\x1b\[31mred'${nl}Try 'drovane --help'\.$nl" -- "$drovane" "--$esc[31mred"
+noesc "drovane --ESC"
+expect "drovane ESC" 2 '' "drovane: unexpected argument '\\\\x1b\]0;title\\\\x07'${nl}Try 'drovane --help'\.$nl" -- "$drovane" "$esc]0;title"$'\a'
+noesc "drovane ESC"
+expect "drovane --record (ESC)" 1 '' "drovane: cannot record to $work/no/\\\\x1b\[2J: No such file or directory$nl" -- "$drovane" --record "$work/no/$esc[2J"
+noesc "drovane --record (ESC)"
+expect "drovane --replay (ESC)" 2 '' "drovane: cannot read $work/\\\\x1b\[2J: No such file or directory$nl" -- "$drovane" --replay "$work/$esc[2J"
+noesc "drovane --replay (ESC)"
+printf 'seed 1\nenter\n' >"$work/$esc[2J.rec"
+expect "drovane --replay (ESC, an error)" 2 '' "drovane: $work/\\\\x1b\[2J\.rec line 2: enter before init$nl" -- "$drovane" --replay "$work/$esc[2J.rec"
+noesc "drovane --replay (ESC, an error)"
+expect "drovane-sim --ESC" 2 '' "drovane-sim: unknown option '--\\\\x1b\[31mred'${nl}Try 'drovane-sim --help'\.$nl" -- "$sim" "--$esc[31mred"
+noesc "drovane-sim --ESC"
+expect "drovane-sim (ESC)" 2 '' "drovane-sim: cannot open $work/\\\\x1b\[2J$nl" -- "$sim" "$work/$esc[2J"
+noesc "drovane-sim (ESC)"
+expect "drovane-sim --record (ESC)" 1 '' "drovane-sim: cannot record to $work/no/\\\\x1b\[2J: No such file or directory$nl" -- "$sim" --record "$work/no/$esc[2J" "$work/script"
+noesc "drovane-sim --record (ESC)"
+# A Chinese file name reads as itself.
+expect "drovane --replay (UTF-8)" 2 '' "drovane: cannot read $work/飞行员\.run: No such file or directory$nl" -- "$drovane" --replay "$work/飞行员.run"
+
 # A good replay gets as far as the display.
 printf 'seed 1\ninit\nshot never.png\n' >"$work/good.rec"
 (cd "$work" && expect "drovane --replay (good)" 1 '' "drovane: cannot open a window: .*" -- "$drovane" --replay "$work/good.rec"; exit $fail) || fail=1

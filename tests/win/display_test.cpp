@@ -602,6 +602,21 @@ TEST_F(SettingsFile, ASaveNeverWritesWhatTheLoaderRefusesNorReplacesARefusedFile
   EXPECT_TRUE(Read(path) == text);
 }
 
+// The file's name in a warning comes from the environment: its control
+// bytes show as escapes.
+TEST_F(SettingsFile, AWarningEscapesTheFilesName) {
+  const std::string odd = dir + "/\x1b[2J.conf";
+  std::ofstream(odd) << "scale=two\n";
+  PolicyRun run({}, 1, odd);
+  ASSERT_EQ(run.said.size(), 1u);
+  EXPECT_EQ(run.said[0].find('\x1b'), std::string::npos) << run.said[0];
+  EXPECT_NE(run.said[0].find(dir + "/\\x1b[2J.conf"), std::string::npos) << run.said[0];
+  run.policy.Choose(2, false);
+  run.policy.Remember();
+  ASSERT_EQ(run.said.size(), 2u);
+  EXPECT_EQ(run.said[1].find('\x1b'), std::string::npos) << run.said[1];
+}
+
 // A folder that cannot be flushed after the rename fails the save: the new
 // file may not survive a crash, so the game must not take it as saved.
 TEST_F(SettingsFile, AFolderFlushThatFailsFailsTheSave) {
