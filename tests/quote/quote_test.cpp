@@ -14,18 +14,20 @@ TEST(Quote, EscapedKeepsCharactersAndEscapesEveryControl) {
     std::string in, want;
   } cases[] = {
       {"best.run", "best.run"},
-      {"\x1b[31mred", "\\x1b[31mred"},               // ESC
+      {"\x1b[31mred", "\\x1b[31mred"},                 // ESC
       {"a\nb\rc\td\x7f", "a\\x0ab\\x0dc\\x09d\\x7f"},  // line ends, tab, DEL
       {"nul\0x"s, "nul\\x00x"},
       {"back\\slash", "back\\\\slash"},
-      {"飞行员.run", "飞行员.run"},             // UTF-8 stays itself
-      {"\xc2\x9b" "2J", "\\xc2\\x9b2J"},     // U+009B, the C1 CSI
-      {"\xc2\xa0", "\xc2\xa0"},              // U+00A0, the first after the C1s
-      {"\xff\xfe", "\\xff\\xfe"},            // no character
-      {"\xe9\xa3", "\\xe9\\xa3"},            // a character cut short
-      {"\xc0\x9b", "\\xc0\\x9b"},            // an overlong form
-      {"\xed\xa0\x80", "\\xed\\xa0\\x80"},   // a surrogate
-      {"\xf0\x9f\x9a\x80", "\xf0\x9f\x9a\x80"},  // four bytes
+      {"飞行员.run", "飞行员.run"},  // UTF-8 stays itself
+      {"\xc2\x9b"
+       "2J",
+       "\\xc2\\x9b2J"},                                // U+009B, the C1 CSI
+      {"\xc2\xa0", "\xc2\xa0"},                        // U+00A0, the first after the C1s
+      {"\xff\xfe", "\\xff\\xfe"},                      // no character
+      {"\xe9\xa3", "\\xe9\\xa3"},                      // a character cut short
+      {"\xc0\x9b", "\\xc0\\x9b"},                      // an overlong form
+      {"\xed\xa0\x80", "\\xed\\xa0\\x80"},             // a surrogate
+      {"\xf0\x9f\x9a\x80", "\xf0\x9f\x9a\x80"},        // four bytes
       {std::string(100, 'x'), std::string(100, 'x')},  // whole, not cut
   };
   for (const auto& c : cases) EXPECT_EQ(quote::Escaped(c.in), c.want) << c.want;
