@@ -118,6 +118,10 @@ class CReplayHost : public script::ScriptHost {
 class CReplaySession : public CGameSession {
  public:
   static constexpr UINT kPaceTimer = 100;
+  // The longest a pump runs, and how many lines it runs between looks at the
+  // clock.
+  static constexpr std::int64_t kPumpNs = 8'000'000;
+  static constexpr int kLinesBetweenLooks = 64;
 
   CReplaySession(std::string path, std::string name, script::StoredScript lines)
       : m_path(std::move(path)), m_name(std::move(name)), m_lines(std::move(lines)) {}
@@ -156,11 +160,21 @@ class CReplaySession : public CGameSession {
 
  private:
   // Runs the script on to the real time elapsed, then sets the pace timer
-  // for the next thing it has to do.  At the end the last frame stays.
+  // for the next thing it has to do.  At the end the last frame stays.  A
+  // pump runs for a few milliseconds at most: lines that are all due at once
+  // (a file with no `at` lines, whose every tick is due at its start) are
+  // played on over the following pumps, so that the window paints between
+  // them and shows the replay from its first frame on.
   void Pump() {
-    const timerq::TimePoint elapsed = m_clock.Elapsed(SteadyNs());
+    const std::int64_t startNs = SteadyNs();
+    const timerq::TimePoint elapsed = m_clock.Elapsed(startNs);
     try {
-      for (;;) {
+      for (int lines = 0;; ++lines) {
+        if (lines % kLinesBetweenLooks == kLinesBetweenLooks - 1 &&
+            SteadyNs() - startNs >= kPumpNs) {
+          m_dlg->SetTimer(kPaceTimer, 1);
+          return;
+        }
         if (m_open && !m_runner->Advance(elapsed)) break;
         m_open = false;
         if (!m_lines.Next(m_words, m_current)) {

@@ -79,7 +79,7 @@ expect "drovane --replay /dev/zero" 2 '' "drovane: /dev/zero line 1: longer than
 { printf 'seed 1\ninit\n'; head -c 4097 /dev/zero | tr '\0' ' '; printf '\n'; } >"$work/long.rec"
 expect "drovane --replay (a long line)" 2 '' "drovane: $work/long.rec line 3: longer than 4096 bytes$nl" -- "$drovane" --replay "$work/long.rec"
 # A replay's whole run is bounded: at most 8 MiB of file, 24 hours of
-# simulated time and 300,000 events.  Just within each it gets as far as
+# simulated time and 150,000 events.  Just within each it gets as far as
 # the display; one step beyond, it is refused.
 cd "$work" || exit 1
 yes '# comment line.' | head -c $((8 << 20)) >"$work/big.rec"
@@ -92,14 +92,14 @@ printf 'init\nwait 86400000\nwait 1\n' >"$work/day.rec"
 expect "drovane --replay (24 hours and 1 ms)" 2 '' "drovane: $work/day.rec line 3: wait 1 takes the clock past 24 hours, the longest a replay may last$nl" -- "$drovane" --replay "$work/day.rec"
 printf 'init\nat 86400001\n' >"$work/day.rec"
 expect "drovane --replay (at 24 hours and 1 ms)" 2 '' "drovane: $work/day.rec line 2: at 86400001 takes the clock past 24 hours, the longest a replay may last$nl" -- "$drovane" --replay "$work/day.rec"
-# The events: init, then 299,999 timer events of the message timer.
-{ printf 'init\n'; yes 'timer 1' | head -n 299999; } >"$work/events.rec"
-expect "drovane --replay (300,000 events)" 1 '' "drovane: cannot open a window: .*" -- "$drovane" --replay "$work/events.rec"
-{ printf 'init\n'; yes 'timer 1' | head -n 300000; } >"$work/events.rec"
-expect "drovane --replay (300,001 events)" 2 '' "drovane: $work/events.rec line 300001: a replay delivers at most 300000 events, and this line would deliver more$nl" -- "$drovane" --replay "$work/events.rec"
+# The events: init, then 149,999 timer events of the message timer.
+{ printf 'init\n'; yes 'timer 1' | head -n 149999; } >"$work/events.rec"
+expect "drovane --replay (150,000 events)" 1 '' "drovane: cannot open a window: .*" -- "$drovane" --replay "$work/events.rec"
+{ printf 'init\n'; yes 'timer 1' | head -n 150000; } >"$work/events.rec"
+expect "drovane --replay (150,001 events)" 2 '' "drovane: $work/events.rec line 150001: a replay delivers at most 150000 events, and this line would deliver more$nl" -- "$drovane" --replay "$work/events.rec"
 # ... and so is a wait that would go past them.
-printf 'seed 1\ninit\nenter\narena 0 0 0 0\nwait 5000000\nwait 5000000\n' >"$work/events.rec"
-expect "drovane --replay (a long wait)" 2 '' "drovane: $work/events.rec line 6: a replay delivers at most 300000 events, and this line would deliver more$nl" -- "$drovane" --replay "$work/events.rec"
+printf 'seed 1\ninit\nenter\narena 0 0 0 0\nwait 2500000\nwait 2500000\n' >"$work/events.rec"
+expect "drovane --replay (a long wait)" 2 '' "drovane: $work/events.rec line 6: a replay delivers at most 150000 events, and this line would deliver more$nl" -- "$drovane" --replay "$work/events.rec"
 # A last line without its line end is taken as cut off, and said so.
 printf 'seed 1\ninit\nenter\nat 4174' >"$work/cut.rec"
 expect "drovane --replay (cut off)" 1 '' "drovane: $work/cut.rec line 4 is cut off \(it has no line end\); the replay ends before it${nl}drovane: cannot open a window: .*" -- "$drovane" --replay "$work/cut.rec"
