@@ -235,21 +235,26 @@ bool Recorder::Place() {
     return false;
   }
   m_temp.clear();
+  m_placedAt = std::move(m_place);
   m_place.clear();
   return true;
 }
 
 std::string Recorder::Written() const {
   std::string text;
-  if (m_fd < 0 || !m_readBack || !m_place.empty()) return text;
+  if (!m_readBack || !m_place.empty()) return text;  // not the recorder's own, or not yet in place
+  // Once closed, the file is read where it was put.
+  const int fd = m_fd >= 0 ? m_fd : ::open(m_placedAt.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return text;
   char buf[65536];
   for (off_t at = 0;;) {
-    const ssize_t n = ::pread(m_fd, buf, sizeof buf, at);
+    const ssize_t n = ::pread(fd, buf, sizeof buf, at);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     text.append(buf, static_cast<std::size_t>(n));
     at += n;
   }
+  if (fd != m_fd) ::close(fd);
   return text;
 }
 

@@ -87,7 +87,8 @@ class Recorder : public IGameHost {
   // The lines gathered and not yet written out: with the file's contents,
   // the whole recording so far.
   const std::string& Unwritten() const { return m_pending; }
-  // What the recording has written out so far (read back from its file).
+  // What the recording has written out so far (read back from its file,
+  // after Finish too).
   std::string Written() const;
 
   // The comment that ends a game: what its results screen shows (UTF-8).
@@ -104,8 +105,9 @@ class Recorder : public IGameHost {
   IGameHost* m_inner = nullptr;
   int m_fd;
   std::string m_path;
-  std::string m_place;  // the file this one replaces once it holds a session
-  std::string m_temp;   // this one's name until then, when it has one
+  std::string m_place;     // the file this one replaces once it holds a session
+  std::string m_temp;      // this one's name until then, when it has one
+  std::string m_placedAt;  // where it went
   bool m_session = false;
   bool m_readBack = false;  // the file is the recorder's own, open for reading too
   std::string m_program;

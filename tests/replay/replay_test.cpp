@@ -250,6 +250,7 @@ TEST(Recording, AnOldFileStaysUntilTheRecordingHoldsASession) {
   EXPECT_NE(now.find("\nseed 9\n"), std::string::npos);
   EXPECT_EQ(recorder.Written(), now);
   ASSERT_TRUE(recorder.Finish());
+  EXPECT_EQ(recorder.Written(), text());  // still, once the file is closed
 }
 
 TEST(Recording, AWriteErrorWarnsOnceAndTheGameGoesOn) {
