@@ -18,7 +18,7 @@ TEST(Quote, EscapedKeepsCharactersAndEscapesEveryControl) {
       {"a\nb\rc\td\x7f", "a\\x0ab\\x0dc\\x09d\\x7f"},  // line ends, tab, DEL
       {"nul\0x"s, "nul\\x00x"},
       {"back\\slash", "back\\\\slash"},
-      {"飞行员.run", "飞行员.run"},  // UTF-8 stays itself
+      {"\xe9\xa3\x9e.run", "\xe9\xa3\x9e.run"},  // a Chinese character in UTF-8 stays itself
       {"\xc2\x9b"
        "2J",
        "\\xc2\\x9b2J"},                                // U+009B, the C1 CSI
