@@ -122,6 +122,11 @@ expect "drovane-sim --record (a session)" 0 '.*' '' -- "$sim" --record "$work/ke
 head -n 1 "$work/keep/best.run" | grep -q '^# A Drovane session' && grep -qx init "$work/keep/best.run" ||
   { echo "FAIL: the new recording did not replace the old: $(cat "$work/keep/best.run")"; fail=1; }
 [ "$(stat -c %a "$work/keep/best.run")" = 640 ] || { echo "FAIL: the recording's mode is $(stat -c %a "$work/keep/best.run")"; fail=1; }
+# A symbolic link stays one: the file it leads to is the one replaced.
+ln -s best.run "$work/keep/link.run"
+expect "drovane-sim --record (a link)" 0 '.*' '' -- "$sim" --record "$work/keep/link.run" "$work/script"
+[ -L "$work/keep/link.run" ] || { echo "FAIL: the link was replaced by the recording"; fail=1; }
+rm -f "$work/keep/link.run"
 [ "$(ls -A "$work/keep")" = best.run ] || { echo "FAIL: left beside the recording: $(ls -A "$work/keep")"; fail=1; }
 
 # What came from outside shows with its control bytes escaped: an option, a
