@@ -54,19 +54,20 @@ bool Recorder::Open(const std::string& path, Output& out, int& error) {
   std::signal(SIGXFSZ, SIG_IGN);
   out = Output{};
   out.path = path;
+  struct stat st {};
+  const bool exists = ::stat(path.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) {
+    // A device or a pipe (/dev/stdout among them) is written itself: there
+    // is nothing to keep.
+    out.fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    error = out.fd < 0 ? errno : 0;
+    return out.fd >= 0;
+  }
   std::string reason;
-  std::string target = files::LinkTarget(path, reason);
+  const std::string target = files::LinkTarget(path, reason);
   if (target.empty()) {
     error = ELOOP;
     return false;
-  }
-  struct stat st {};
-  const bool exists = ::stat(target.c_str(), &st) == 0;
-  if (exists && !S_ISREG(st.st_mode)) {
-    // A device or a pipe is written itself: there is nothing to keep.
-    out.fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    error = out.fd < 0 ? errno : 0;
-    return out.fd >= 0;
   }
   if (exists) {
     // The file must be one the player lets us write, though it is replaced

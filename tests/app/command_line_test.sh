@@ -122,6 +122,9 @@ expect "drovane-sim --record (a session)" 0 '.*' '' -- "$sim" --record "$work/ke
 head -n 1 "$work/keep/best.run" | grep -q '^# A Drovane session' && grep -qx init "$work/keep/best.run" ||
   { echo "FAIL: the new recording did not replace the old: $(cat "$work/keep/best.run")"; fail=1; }
 [ "$(stat -c %a "$work/keep/best.run")" = 640 ] || { echo "FAIL: the recording's mode is $(stat -c %a "$work/keep/best.run")"; fail=1; }
+# A pipe is written itself, through /dev/stdout too.
+"$sim" --record /dev/stdout "$work/script" 2>"$work/err" | grep -qx init ||
+  { echo "FAIL: recording to /dev/stdout, a pipe: $(cat "$work/err")"; fail=1; }
 # A symbolic link stays one: the file it leads to is the one replaced.
 ln -s best.run "$work/keep/link.run"
 expect "drovane-sim --record (a link)" 0 '.*' '' -- "$sim" --record "$work/keep/link.run" "$work/script"
