@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/quote/program_name.h"
+#include "platform/quote/shown.h"
 #include "platform/scale/scale_number.h"
 #include "res/embedded.h"
 
@@ -88,8 +89,10 @@ DrovaneStart ParseDrovaneCommandLine(int argc, const char* const* argv, std::FIL
     parsed.error = "options '--record' and '--replay' do not go together";
   }
   if (!parsed.ok) {
-    std::fprintf(err, "%s: %s\nTry '%s --help'.\n", name.c_str(), parsed.error.c_str(),
-                 name.c_str());
+    // The words in the message are the command line's own: a control byte
+    // among them is shown as an escape, never sent to the terminal.
+    std::fprintf(err, "%s: %s\nTry '%s --help'.\n", name.c_str(),
+                 quote::Escaped(parsed.error).c_str(), name.c_str());
     start.exitCode = 2;
   } else if (start.options.help) {
     std::fputs(DrovaneHelp(name).c_str(), out);

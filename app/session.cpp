@@ -9,6 +9,7 @@
 #include "app/game_dlg.h"
 #include "app/notices.h"
 #include "game/random.h"
+#include "platform/quote/shown.h"
 #include "platform/win/abrupt_exit.h"
 #include "platform/win/message_queue.h"
 #include "replay/recorder.h"
@@ -16,6 +17,14 @@
 #include "replay/script.h"
 
 namespace {
+
+// A file name as a message shows it (control bytes escaped); the pointer
+// lasts until the next call.
+const char* Named(const std::string& path) {
+  static std::string shown;
+  shown = quote::Escaped(path);
+  return shown.c_str();
+}
 
 // The calendar time that window initialisation read, held while the game
 // seeds from it so that the recording names the very value.
@@ -28,8 +37,8 @@ CRecordSession* g_recording = nullptr;  // the session recording now
 // Recording: every call passes on to the window; the recorder writes it down.
 class CRecordSession : public CGameSession {
  public:
-  CRecordSession(int fd, const std::string& path, const std::string& name)
-      : m_recorder(fd, path, name, stderr), m_path(path) {
+  CRecordSession(script::Recorder::Output out, const std::string& name)
+      : m_recorder(std::move(out), name, stderr) {
     g_recording = this;
     // The display going away ends the program at once: what was recorded
     // is written out first.
@@ -44,16 +53,7 @@ class CRecordSession : public CGameSession {
     if (g_recording == this) g_recording = nullptr;
   }
 
-  void SoFar(std::string& text) const {
-    text.clear();
-    if (std::FILE* in = std::fopen(m_path.c_str(), "rb")) {
-      char buf[65536];
-      std::size_t n;
-      while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) text.append(buf, n);
-      std::fclose(in);
-    }
-    text += m_recorder.Unwritten();
-  }
+  void SoFar(std::string& text) const { text = m_recorder.Written() + m_recorder.Unwritten(); }
 
   IGameHost& Attach(CGameDlg& dlg, IGameHost& window) override {
     m_dlg = &dlg;
@@ -91,7 +91,6 @@ class CRecordSession : public CGameSession {
 
   static inline CRecordSession* s_current = nullptr;
   script::Recorder m_recorder;
-  std::string m_path;
   CGameDlg* m_dlg = nullptr;
   std::int64_t m_startNs = 0;
 };
@@ -113,6 +112,10 @@ class CReplayHost : public script::ScriptHost {
 class CReplaySession : public CGameSession {
  public:
   static constexpr UINT kPaceTimer = 100;
+  // The longest a pump runs, and how many lines it runs between looks at the
+  // clock.
+  static constexpr std::int64_t kPumpNs = 8'000'000;
+  static constexpr int kLinesBetweenLooks = 64;
 
   CReplaySession(std::string path, std::string name, script::StoredScript lines)
       : m_path(std::move(path)), m_name(std::move(name)), m_lines(std::move(lines)) {}
@@ -151,11 +154,21 @@ class CReplaySession : public CGameSession {
 
  private:
   // Runs the script on to the real time elapsed, then sets the pace timer
-  // for the next thing it has to do.  At the end the last frame stays.
+  // for the next thing it has to do.  At the end the last frame stays.  A
+  // pump runs for a few milliseconds at most: lines that are all due at once
+  // (a file with no `at` lines, whose every tick is due at its start) are
+  // played on over the following pumps, so that the window paints between
+  // them and shows the replay from its first frame on.
   void Pump() {
-    const timerq::TimePoint elapsed = m_clock.Elapsed(winlayer::MonotonicNow());
+    const std::int64_t startNs = winlayer::MonotonicNow();
+    const timerq::TimePoint elapsed = m_clock.Elapsed(startNs);
     try {
-      for (;;) {
+      for (int lines = 0;; ++lines) {
+        if (lines % kLinesBetweenLooks == kLinesBetweenLooks - 1 &&
+            winlayer::MonotonicNow() - startNs >= kPumpNs) {
+          m_dlg->SetTimer(kPaceTimer, 1);
+          return;
+        }
         if (m_open && !m_runner->Advance(elapsed)) break;
         m_open = false;
         if (!m_lines.Next(m_words, m_current)) {
@@ -169,7 +182,7 @@ class CReplaySession : public CGameSession {
     } catch (const script::ScriptError& e) {
       // The script ran headless once before the window opened, so this
       // cannot happen but for a fault of the platform's own.
-      std::fprintf(stderr, "%s: %s line %ld: %s\n", m_name.c_str(), m_path.c_str(), m_current,
+      std::fprintf(stderr, "%s: %s line %ld: %s\n", m_name.c_str(), Named(m_path), m_current,
                    e.what.c_str());
       m_exitCode = 2;
       m_dlg->EndDialog(IDABORT);
@@ -188,7 +201,7 @@ class CReplaySession : public CGameSession {
     if (m_ended) return;
     m_ended = true;
     std::fprintf(stderr, "%s: the replay of %s has ended; Esc quits\n", m_name.c_str(),
-                 m_path.c_str());
+                 Named(m_path));
     std::fflush(stderr);
     AddTitleNotice("replay ended, Esc quits");
   }
@@ -214,7 +227,8 @@ bool LoadReplay(const std::string& path, const std::string& name, std::FILE* err
                 script::StoredScript& lines) {
   std::FILE* in = std::fopen(path.c_str(), "rb");
   if (in == nullptr) {
-    std::fprintf(err, "%s: cannot read %s: %s\n", name.c_str(), path.c_str(), std::strerror(errno));
+    const int error = errno;
+    std::fprintf(err, "%s: cannot read %s: %s\n", name.c_str(), Named(path), std::strerror(error));
     return false;
   }
   script::ScriptHost host;
@@ -225,18 +239,18 @@ bool LoadReplay(const std::string& path, const std::string& name, std::FILE* err
   switch (end.kind) {
     case script::RunEnd::Kind::Done: break;
     case script::RunEnd::Kind::Refused:
-      std::fprintf(err, "%s: %s line %ld: %s\n", name.c_str(), path.c_str(), end.line,
+      std::fprintf(err, "%s: %s line %ld: %s\n", name.c_str(), Named(path), end.line,
                    end.what.c_str());
       return false;
     case script::RunEnd::Kind::Failed:
-      std::fprintf(err, "%s: cannot read %s: %s\n", name.c_str(), path.c_str(),
+      std::fprintf(err, "%s: cannot read %s: %s\n", name.c_str(), Named(path),
                    std::strerror(end.error));
       return false;
   }
   if (end.cutOff != 0) {
     std::fprintf(err,
                  "%s: %s line %ld is cut off (it has no line end); the replay ends before it\n",
-                 name.c_str(), path.c_str(), end.cutOff);
+                 name.c_str(), Named(path), end.cutOff);
   }
   return true;
 }
@@ -248,14 +262,14 @@ std::unique_ptr<CGameSession> OpenSession(const DrovaneOptions& options, const s
   exitCode = 0;
   if (!options.record.empty()) {
     int error = 0;
-    const int fd = script::Recorder::Create(options.record, error);
-    if (fd < 0) {
-      std::fprintf(err, "%s: cannot record to %s: %s\n", name.c_str(), options.record.c_str(),
-                   std::strerror(error));
+    script::Recorder::Output out;
+    if (!script::Recorder::Open(options.record, out, error)) {
+      std::fprintf(err, "%s: cannot record to %s: %s\n", name.c_str(),
+                   quote::Escaped(options.record).c_str(), std::strerror(error));
       exitCode = 1;
       return nullptr;
     }
-    return std::make_unique<CRecordSession>(fd, options.record, name);
+    return std::make_unique<CRecordSession>(std::move(out), name);
   }
   if (!options.replay.empty()) {
     script::StoredScript lines;

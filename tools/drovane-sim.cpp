@@ -34,6 +34,7 @@
 #include "game/game.h"
 #include "game/rank.h"
 #include "platform/gdi/cstring.h"
+#include "platform/quote/shown.h"
 #include "platform/timer/timer_queue.h"
 #include "replay/recorder.h"
 #include "replay/script.h"
@@ -277,7 +278,8 @@ int main(int argc, char** argv) {
     parsed.error = "unexpected argument '" + parsed.operands[1] + "'";
   }
   if (!parsed.ok) {
-    std::fprintf(stderr, "drovane-sim: %s\nTry 'drovane-sim --help'.\n", parsed.error.c_str());
+    std::fprintf(stderr, "drovane-sim: %s\nTry 'drovane-sim --help'.\n",
+                 quote::Escaped(parsed.error).c_str());
     return 2;
   }
   if (options.help || options.version) {
@@ -298,7 +300,7 @@ int main(int argc, char** argv) {
   if (path != nullptr && std::string(path) != "-") {
     in = std::fopen(path, "rb");
     if (in == nullptr) {
-      std::fprintf(stderr, "drovane-sim: cannot open %s\n", path);
+      std::fprintf(stderr, "drovane-sim: cannot open %s\n", quote::Escaped(path).c_str());
       return 2;
     }
     name = path;
@@ -316,17 +318,17 @@ int main(int argc, char** argv) {
         ::stat(options.record.c_str(), &outStat) == 0 && inStat.st_dev == outStat.st_dev &&
         inStat.st_ino == outStat.st_ino) {
       std::fprintf(stderr, "drovane-sim: cannot record to %s: it is the script being read\n",
-                   options.record.c_str());
+                   quote::Escaped(options.record).c_str());
       return 1;
     }
     int error = 0;
-    const int fd = script::Recorder::Create(options.record, error);
-    if (fd < 0) {
-      std::fprintf(stderr, "drovane-sim: cannot record to %s: %s\n", options.record.c_str(),
-                   std::strerror(error));
+    script::Recorder::Output out;
+    if (!script::Recorder::Open(options.record, out, error)) {
+      std::fprintf(stderr, "drovane-sim: cannot record to %s: %s\n",
+                   quote::Escaped(options.record).c_str(), std::strerror(error));
       return 1;
     }
-    recorder = std::make_unique<script::Recorder>(fd, options.record, "drovane-sim", stderr);
+    recorder = std::make_unique<script::Recorder>(std::move(out), "drovane-sim", stderr);
   }
 
   auto sim = std::make_unique<Sim>(full, recorder.get());
@@ -344,7 +346,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "drovane-sim: line %ld: %s\n", end.line, end.what.c_str());
       return flushed ? 2 : OutputFailed(outputError);
     case script::RunEnd::Kind::Failed:
-      std::fprintf(stderr, "drovane-sim: cannot read %s: %s\n", name.c_str(),
+      std::fprintf(stderr, "drovane-sim: cannot read %s: %s\n", quote::Escaped(name).c_str(),
                    std::strerror(end.error));
       return flushed ? 2 : OutputFailed(outputError);
   }
