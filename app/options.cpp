@@ -2,6 +2,7 @@
 // parsed command line.
 #include "app/options.h"
 
+#include <charconv>
 #include <cstdio>
 
 #include "platform/scale/scale_number.h"
@@ -19,6 +20,16 @@ std::string ScaleValue(int& field, std::string_view value) {
   return "";
 }
 
+// --game: a game's number in its session, 1 and up.
+std::string GameValue(int& field, std::string_view value) {
+  int k = 0;
+  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), k);
+  if (ec != std::errc() || end != value.data() + value.size() || k < 1)
+    return "a whole number, 1 or more";
+  field = k;
+  return "";
+}
+
 const Row kOptions[] = {
     {'\0', "scale", "N", "show the game N times as large (1 to 8; default: the desktop's scale)",
      [](DrovaneOptions& o, std::string_view v) { return ScaleValue(o.scale, v); }},
@@ -28,6 +39,9 @@ const Row kOptions[] = {
      cmdline::FileName<DrovaneOptions, &DrovaneOptions::record>},
     {'\0', "replay", "FILE", "replay the session recorded in FILE (Space pauses, Esc quits)",
      cmdline::FileName<DrovaneOptions, &DrovaneOptions::replay>},
+    {'\0', "game", "K",
+     "with --replay: only game K of the session, at its pace (the games before it run unseen)",
+     [](DrovaneOptions& o, std::string_view v) { return GameValue(o.game, v); }},
     {'h', "help", nullptr, "print this help and exit",
      cmdline::Switch<DrovaneOptions, &DrovaneOptions::help>},
     {'V', "version", nullptr, "print the version and exit",
@@ -88,6 +102,10 @@ DrovaneStart ParseDrovaneCommandLine(int argc, const char* const* argv, std::FIL
   if (parsed.ok && !start.options.record.empty() && !start.options.replay.empty()) {
     parsed.ok = false;
     parsed.error = "options '--record' and '--replay' do not go together";
+  }
+  if (parsed.ok && start.options.game > 0 && start.options.replay.empty()) {
+    parsed.ok = false;
+    parsed.error = "option '--game' goes with '--replay'";
   }
   if (!parsed.ok) {
     std::fprintf(err, "%s: %s\nTry '%s --help'.\n", name.c_str(), parsed.error.c_str(),

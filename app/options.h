@@ -14,6 +14,7 @@ struct DrovaneOptions {
   bool version = false;
   std::string record;       // --record FILE: write the session to FILE
   std::string replay;       // --replay FILE: play FILE's session in the window
+  int game = 0;             // --game K: of the replay, game K alone (0: the whole session)
   int scale = 0;            // --scale N: the windows N times as large (0: not given)
   bool fullscreen = false;  // --fullscreen: start in fullscreen
 };

@@ -10,6 +10,7 @@
 #include "app/notices.h"
 #include "game/random.h"
 #include "platform/win/abrupt_exit.h"
+#include "replay/games.h"
 #include "replay/recorder.h"
 #include "replay/replay_clock.h"
 #include "replay/script.h"
@@ -116,12 +117,23 @@ class CReplayHost : public script::ScriptHost {
 // Replaying: the window's own events reach the game not; the script's lines
 // run at the pace of the real clock, each time a line lets time pass, on a
 // window timer of the session's own.  Space holds and releases the clock.
+//
+// Watching one game (--game K): the lines before the Enter that starts it
+// run at once, unseen; the title screen they leave shows for a moment, then
+// the game plays at its pace from that Enter on, and the replay ends with
+// the event that gives its results.
 class CReplaySession : public CGameSession {
  public:
   static constexpr UINT kPaceTimer = 100;
+  // How long the title screen shows before a watched game's Enter.
+  static constexpr timerq::TimePoint kTitleLead = 1000 * timerq::kNanosPerMs;
 
-  CReplaySession(std::string path, std::string name, script::StoredScript lines)
-      : m_path(std::move(path)), m_name(std::move(name)), m_lines(std::move(lines)) {}
+  CReplaySession(std::string path, std::string name, script::StoredScript lines,
+                 std::optional<script::WatchedGame> watched)
+      : m_path(std::move(path)),
+        m_name(std::move(name)),
+        m_lines(std::move(lines)),
+        m_watched(watched) {}
 
   IGameHost& Attach(CGameDlg& dlg, IGameHost& window) override {
     m_dlg = &dlg;
@@ -132,6 +144,7 @@ class CReplaySession : public CGameSession {
   }
 
   void InitGame(const RECT&) override {
+    if (m_watched) SkipToWatchedGame();
     m_clock.Start(SteadyNs());
     Pump();
   }
@@ -159,12 +172,18 @@ class CReplaySession : public CGameSession {
   // Runs the script on to the real time elapsed, then sets the pace timer
   // for the next thing it has to do.  At the end the last frame stays.
   void Pump() {
-    const timerq::TimePoint elapsed = m_clock.Elapsed(SteadyNs());
+    const timerq::TimePoint elapsed = m_clock.Elapsed(SteadyNs()) + m_offset;
+    if (elapsed < m_startAt) {
+      const std::int64_t ms = (m_startAt - elapsed + 999'999) / 1'000'000;
+      m_dlg->SetTimer(kPaceTimer, static_cast<UINT>(std::max<std::int64_t>(1, ms)));
+      return;
+    }
     try {
       for (;;) {
         if (m_open && !m_runner->Advance(elapsed)) break;
         m_open = false;
-        if (!m_lines.Next(m_words, m_current)) {
+        const bool over = m_watched && m_runner->Events() >= m_watched->span.endEvent;
+        if (over || !m_lines.Next(m_words, m_current)) {
           m_dlg->KillTimer(kPaceTimer);
           Ended();
           return;
@@ -187,14 +206,38 @@ class CReplaySession : public CGameSession {
     m_dlg->SetTimer(kPaceTimer, static_cast<UINT>(std::min<std::int64_t>(ms, 1 << 30)));
   }
 
+  // Runs every line before the watched game's Enter at once, and leaves
+  // that Enter to be the first line the clock plays, a moment after the
+  // title screen shows.  (The headless check found the game, so its Enter
+  // is there and the lines before it run without an error.)
+  void SkipToWatchedGame() {
+    const std::uint64_t before = m_watched->span.startEvent - 1;
+    while (m_lines.Next(m_words, m_current)) {
+      if (m_words[0] == "enter" && m_runner->Events() == before) {
+        m_runner->StopAfter(m_watched->span.endEvent);
+        m_runner->Start(m_words);
+        m_open = true;
+        break;
+      }
+      m_runner->Run(m_words);
+    }
+    m_startAt = m_host.now;
+    m_offset = std::max<timerq::TimePoint>(0, m_startAt - kTitleLead);
+  }
+
   // The replay has nothing more to play: the last frame stays as it is (the
   // title screen's "press Enter", of a replay with no events, too, while
   // Enter does nothing), and the title and standard error say why.
   void Ended() {
     if (m_ended) return;
     m_ended = true;
-    std::fprintf(stderr, "%s: the replay of %s has ended; Esc quits\n", m_name.c_str(),
-                 m_path.c_str());
+    if (m_watched) {
+      std::fprintf(stderr, "%s: the replay of game %d of %s has ended; Esc quits\n", m_name.c_str(),
+                   m_watched->number, m_path.c_str());
+    } else {
+      std::fprintf(stderr, "%s: the replay of %s has ended; Esc quits\n", m_name.c_str(),
+                   m_path.c_str());
+    }
     std::fflush(stderr);
     AddTitleNotice("replay ended, Esc quits");
   }
@@ -202,6 +245,11 @@ class CReplaySession : public CGameSession {
   std::string m_path;
   std::string m_name;
   script::StoredScript m_lines;
+  std::optional<script::WatchedGame> m_watched;
+  // A watched game's clock: the script's time at the replay's start, and
+  // the time before which nothing plays.
+  timerq::TimePoint m_offset = 0;
+  timerq::TimePoint m_startAt = 0;
   CGameDlg* m_dlg = nullptr;
   CReplayHost m_host;
   std::optional<script::Runner> m_runner;
@@ -216,16 +264,18 @@ class CReplaySession : public CGameSession {
 // Reads the replay's script and runs it once headless, within a replay's
 // limits: every error that the window's replay could meet, found before a
 // window opens.  The lines it ran are kept for the window.
-bool LoadReplay(const std::string& path, const std::string& name, std::FILE* err,
-                script::StoredScript& lines) {
+// With `game` (K > 0) it also finds game K, or says that there is none.
+bool LoadReplay(const std::string& path, const std::string& name, std::FILE* err, int game,
+                script::StoredScript& lines, std::optional<script::WatchedGame>& watched) {
   std::FILE* in = std::fopen(path.c_str(), "rb");
   if (in == nullptr) {
     std::fprintf(err, "%s: cannot read %s: %s\n", name.c_str(), path.c_str(), std::strerror(errno));
     return false;
   }
   script::ScriptHost host;
-  auto game = std::make_unique<CGame>(host);
-  script::Runner runner(*game, host, nullptr, false);
+  auto checked = std::make_unique<CGame>(host);
+  script::GameFinder finder(*checked);
+  script::Runner runner(*checked, host, &finder, false);
   const script::RunEnd end = script::RunScript(in, runner, script::kReplayLimits, &lines);
   std::fclose(in);
   switch (end.kind) {
@@ -243,6 +293,14 @@ bool LoadReplay(const std::string& path, const std::string& name, std::FILE* err
     std::fprintf(err,
                  "%s: %s line %ld is cut off (it has no line end); the replay ends before it\n",
                  name.c_str(), path.c_str(), end.cutOff);
+  }
+  if (game > 0) {
+    std::string error;
+    watched = script::FindGame(finder, game, error);
+    if (!watched) {
+      std::fprintf(err, "%s: %s: %s\n", name.c_str(), path.c_str(), error.c_str());
+      return false;
+    }
   }
   return true;
 }
@@ -265,11 +323,12 @@ std::unique_ptr<CGameSession> OpenSession(const DrovaneOptions& options, const s
   }
   if (!options.replay.empty()) {
     script::StoredScript lines;
-    if (!LoadReplay(options.replay, name, err, lines)) {
+    std::optional<script::WatchedGame> watched;
+    if (!LoadReplay(options.replay, name, err, options.game, lines, watched)) {
       exitCode = 2;
       return nullptr;
     }
-    return std::make_unique<CReplaySession>(options.replay, name, std::move(lines));
+    return std::make_unique<CReplaySession>(options.replay, name, std::move(lines), watched);
   }
   return nullptr;
 }
