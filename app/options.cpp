@@ -42,6 +42,20 @@ const Row kOptions[] = {
     {'\0', "game", "K",
      "with --replay: only game K of the session, at its pace (the games before it run unseen)",
      [](DrovaneOptions& o, std::string_view v) { return GameValue(o.game, v); }},
+    {'\0', "records", nullptr,
+     "print the records: the best games kept, the last sessions, each game's N, and exit",
+     cmdline::Switch<DrovaneOptions, &DrovaneOptions::records>},
+    {'\0', "json", nullptr, "with --records: print them as one JSON object",
+     cmdline::Switch<DrovaneOptions, &DrovaneOptions::json>},
+    {'\0', "watch", "N", "watch game N of the records again (--watch best: the best game)",
+     [](DrovaneOptions& o, std::string_view v) -> std::string {
+       int n = 0;
+       if (v != "best" && !GameValue(n, v).empty()) return "a number from the records, or best";
+       o.watch = v;
+       return "";
+     }},
+    {'\0', "no-keep", nullptr, "keep nothing of this session in the records",
+     cmdline::Switch<DrovaneOptions, &DrovaneOptions::noKeep>},
     {'h', "help", nullptr, "print this help and exit",
      cmdline::Switch<DrovaneOptions, &DrovaneOptions::help>},
     {'V', "version", nullptr, "print the version and exit",
@@ -84,6 +98,10 @@ std::string DrovaneHelp(const std::string& name) {
       "\n"
       "Settings are kept in $XDG_CONFIG_HOME/drovane/drovane.conf\n"
       "(by default ~/.config/drovane/drovane.conf); options override them.\n"
+      "Every session played is kept, with its games' results, in\n"
+      "$XDG_DATA_HOME/drovane/runs (by default ~/.local/share/drovane/runs), the\n"
+      "records' 20 best games and 10 last sessions always, 200 sessions and 20 MB\n"
+      "at most; --no-keep, or keep=0 in drovane.conf, keeps nothing.\n"
       "The game needs a graphical display; without one it says so and exits 1.\n"
       "The manual: man drovane.\n";
   return text;
@@ -103,9 +121,23 @@ DrovaneStart ParseDrovaneCommandLine(int argc, const char* const* argv, std::FIL
     parsed.ok = false;
     parsed.error = "options '--record' and '--replay' do not go together";
   }
-  if (parsed.ok && start.options.game > 0 && start.options.replay.empty()) {
+  const DrovaneOptions& o = start.options;
+  if (parsed.ok && o.game > 0 && o.replay.empty()) {
     parsed.ok = false;
     parsed.error = "option '--game' goes with '--replay'";
+  }
+  if (parsed.ok && o.json && !o.records) {
+    parsed.ok = false;
+    parsed.error = "option '--json' goes with '--records'";
+  }
+  if (parsed.ok && !o.watch.empty() && (!o.replay.empty() || !o.record.empty())) {
+    parsed.ok = false;
+    parsed.error = "option '--watch' goes with neither '--replay' nor '--record'";
+  }
+  if (parsed.ok && o.records &&
+      (!o.watch.empty() || !o.replay.empty() || !o.record.empty() || o.fullscreen || o.scale > 0)) {
+    parsed.ok = false;
+    parsed.error = "option '--records' only prints: it goes with '--json' alone";
   }
   if (!parsed.ok) {
     std::fprintf(err, "%s: %s\nTry '%s --help'.\n", name.c_str(), parsed.error.c_str(),

@@ -1,12 +1,14 @@
 #include "app/session.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <optional>
 #include <vector>
 
 #include "app/game_dlg.h"
+#include "app/kept.h"
 #include "app/notices.h"
 #include "game/random.h"
 #include "platform/win/abrupt_exit.h"
@@ -14,6 +16,7 @@
 #include "replay/recorder.h"
 #include "replay/replay_clock.h"
 #include "replay/script.h"
+#include "replay/store.h"
 
 namespace {
 
@@ -32,17 +35,38 @@ std::time_t PinnedTime() { return g_pinnedTime; }
 class CRecordSession;
 CRecordSession* g_recording = nullptr;  // the session recording now
 
-// Recording: every call passes on to the window; the recorder writes it down.
+// The host the game is served by while recording: the last recorder in the
+// chain window <- --record's <- the kept session's, which is added at
+// window initialisation, once the seed that names it is known.
+class CChainHost : public IGameHost {
+ public:
+  RECT GetArena() override { return front->GetArena(); }
+  void StartTimer(UINT nIDEvent, UINT nElapse) override { front->StartTimer(nIDEvent, nElapse); }
+  void StopTimer(UINT nIDEvent) override { front->StopTimer(nIDEvent); }
+  void RequestRepaint() override { front->RequestRepaint(); }
+  ArrowKeys GetArrowKeys() override { return front->GetArrowKeys(); }
+  std::unique_ptr<CDC> OpenClientDC() override { return front->OpenClientDC(); }
+  IGameHost* front = nullptr;
+};
+
+// Recording: every call passes on to the window; the recorders write it
+// down: into --record's file, and into a new session file of the kept
+// sessions' store.
 class CRecordSession : public CGameSession {
  public:
-  CRecordSession(int fd, const std::string& path, const std::string& name)
-      : m_recorder(fd, path, name, stderr), m_path(path) {
+  // `fd` and `path`: --record's file, or -1.  `keepDir`: the store the
+  // session is kept in, or empty.
+  CRecordSession(int fd, const std::string& path, const std::string& name, std::string keepDir)
+      : m_path(path), m_name(name), m_keepDir(std::move(keepDir)) {
+    if (fd >= 0) m_explicit = std::make_unique<script::Recorder>(fd, path, name, stderr);
     g_recording = this;
     // The display going away ends the program at once: what was recorded
     // is written out first.
     s_current = this;
     winlayer::SetAbruptExitHandler([] {
-      if (s_current) s_current->m_recorder.WriteOut();
+      if (!s_current) return;
+      if (s_current->m_explicit) s_current->m_explicit->WriteOut();
+      if (s_current->m_kept) s_current->m_kept->WriteOut();
     });
   }
   ~CRecordSession() override {
@@ -51,54 +75,112 @@ class CRecordSession : public CGameSession {
     if (g_recording == this) g_recording = nullptr;
   }
 
-  void SoFar(std::string& text) const {
+  // The recording so far (--record's).
+  bool SoFar(std::string& text) const {
     text.clear();
+    if (!m_explicit) return false;
     if (std::FILE* in = std::fopen(m_path.c_str(), "rb")) {
       char buf[65536];
       std::size_t n;
       while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) text.append(buf, n);
       std::fclose(in);
     }
-    text += m_recorder.Unwritten();
+    text += m_explicit->Unwritten();
+    return true;
   }
 
   IGameHost& Attach(CGameDlg& dlg, IGameHost& window) override {
     m_dlg = &dlg;
-    m_recorder.Attach(window);
-    return m_recorder;
+    m_host.front = &window;
+    if (m_explicit) {
+      m_explicit->Attach(window);
+      m_host.front = m_explicit.get();
+    }
+    return m_host;
   }
 
   void InitGame(const RECT& client) override {
     g_pinnedTime = game_random::CalendarTime();
+    if (!m_keepDir.empty()) BeginKeeping();
     game_random::SetCalendarTimeSource(PinnedTime);
     m_dlg->InitGame(client);
     game_random::SetCalendarTimeSource(nullptr);
     m_startNs = SteadyNs();
-    m_recorder.Init(g_pinnedTime, client, 0, *m_dlg);
+    ForEach([&](script::Recorder& r) { r.Init(g_pinnedTime, client, 0, *m_dlg); });
+    // The kept file holds whole lines from the start, so that another copy
+    // of the game sees a recording in it.
+    if (m_kept) m_kept->WriteOut();
   }
 
   bool EnterCommand() override {
     const bool ok = m_dlg->EnterCommand();
-    m_recorder.Enter(NowMs(), *m_dlg);
+    const std::int64_t ms = NowMs();
+    ForEach([&](script::Recorder& r) { r.Enter(ms, *m_dlg); });
     return ok;
   }
 
   void OnTimer(UINT nIDEvent) override {
     m_dlg->GameTimer(nIDEvent);
-    m_recorder.Timer(nIDEvent, NowMs(), *m_dlg);
+    const std::int64_t ms = NowMs();
+    ForEach([&](script::Recorder& r) { r.Timer(nIDEvent, ms, *m_dlg); });
   }
 
   void OnKeyDown(UINT, bool) override {}
 
-  // A recording that failed is a failure, though the game went on.
-  int Finish() override { return m_recorder.Finish() ? 0 : 1; }
+  // --record's recording that failed is a failure, though the game went
+  // on; the kept one's has warned, and is not.
+  int Finish() override {
+    const bool ok = !m_explicit || m_explicit->Finish();
+    if (m_kept) {
+      m_kept->Finish();
+      Tell(records::EndSession(m_keepDir, m_keptFile));
+    }
+    return ok ? 0 : 1;
+  }
 
  private:
+  // The kept session's file: made room for, created and locked; when the
+  // store cannot have it, one warning and the game goes on unkept.
+  void BeginKeeping() {
+    records::NewSession created;
+    std::string reason;
+    if (!records::BeginSession(m_keepDir, g_pinnedTime, g_pinnedTime, created, reason)) {
+      std::fprintf(stderr, "%s: cannot keep this session in %s: %s; the game goes on unkept\n",
+                   m_name.c_str(), m_keepDir.c_str(), reason.c_str());
+      std::fflush(stderr);
+      m_keepDir.clear();
+      return;
+    }
+    Tell(created.setAside);
+    m_keptFile = created.file;
+    m_kept = std::make_unique<script::Recorder>(created.fd, created.path, m_name, stderr);
+    m_kept->Attach(*m_host.front);
+    m_host.front = m_kept.get();
+  }
+
+  void Tell(const std::vector<records::SetAside>& setAside) const {
+    const std::string message = records::SetAsideMessage(m_name, m_keepDir, setAside);
+    if (message.empty()) return;
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::fflush(stderr);
+  }
+
+  template <class F>
+  void ForEach(F f) {
+    if (m_explicit) f(*m_explicit);
+    if (m_kept) f(*m_kept);
+  }
+
   std::int64_t NowMs() const { return (SteadyNs() - m_startNs) / 1'000'000; }
 
   static inline CRecordSession* s_current = nullptr;
-  script::Recorder m_recorder;
   std::string m_path;
+  std::string m_name;
+  std::string m_keepDir;
+  std::string m_keptFile;
+  std::unique_ptr<script::Recorder> m_explicit;
+  std::unique_ptr<script::Recorder> m_kept;
+  CChainHost m_host;
   CGameDlg* m_dlg = nullptr;
   std::int64_t m_startNs = 0;
 };
@@ -310,17 +392,6 @@ bool LoadReplay(const std::string& path, const std::string& name, std::FILE* err
 std::unique_ptr<CGameSession> OpenSession(const DrovaneOptions& options, const std::string& name,
                                           std::FILE* err, int& exitCode) {
   exitCode = 0;
-  if (!options.record.empty()) {
-    int error = 0;
-    const int fd = script::Recorder::Create(options.record, error);
-    if (fd < 0) {
-      std::fprintf(err, "%s: cannot record to %s: %s\n", name.c_str(), options.record.c_str(),
-                   std::strerror(error));
-      exitCode = 1;
-      return nullptr;
-    }
-    return std::make_unique<CRecordSession>(fd, options.record, name);
-  }
   if (!options.replay.empty()) {
     script::StoredScript lines;
     std::optional<script::WatchedGame> watched;
@@ -330,11 +401,31 @@ std::unique_ptr<CGameSession> OpenSession(const DrovaneOptions& options, const s
     }
     return std::make_unique<CReplaySession>(options.replay, name, std::move(lines), watched);
   }
-  return nullptr;
+  int fd = -1;
+  if (!options.record.empty()) {
+    int error = 0;
+    fd = script::Recorder::Create(options.record, error);
+    if (fd < 0) {
+      std::fprintf(err, "%s: cannot record to %s: %s\n", name.c_str(), options.record.c_str(),
+                   std::strerror(error));
+      exitCode = 1;
+      return nullptr;
+    }
+  }
+  std::string keepDir;
+  if (KeepsThisSession(options, name, err)) {
+    keepDir = KeptStoreDir();
+    if (keepDir.empty()) {
+      std::fprintf(err,
+                   "%s: neither XDG_DATA_HOME nor HOME names a folder: this session is not kept\n",
+                   name.c_str());
+    }
+    // A file size limit (ulimit -f) then fails the write that passes it,
+    // which the recorder handles, instead of killing the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+  }
+  if (fd < 0 && keepDir.empty()) return nullptr;
+  return std::make_unique<CRecordSession>(fd, options.record, name, keepDir);
 }
 
-bool RecordingSoFar(std::string& text) {
-  if (!g_recording) return false;
-  g_recording->SoFar(text);
-  return true;
-}
+bool RecordingSoFar(std::string& text) { return g_recording && g_recording->SoFar(text); }

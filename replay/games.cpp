@@ -21,7 +21,8 @@ void GameFinder::Event(Kind kind, UINT timerId) {
   if (!results && !left) return;
   // Left from the results screen: the game ends with the event before the
   // Enter, whose frame is the results screen.
-  if (results || before == STATE_RESULT) m_games.push_back(GameSpan{m_start, results ? event : event - 1});
+  if (results || before == STATE_RESULT)
+    m_games.push_back(GameSpan{m_start, results ? event : event - 1});
   m_inGame = false;
 }
 
