@@ -1,12 +1,20 @@
 // The kept sessions from the program's side (see kept.h).
 #include "app/kept.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
+#include "platform/files/whole_file.h"
 #include "platform/win/settings.h"
 #include "replay/records.h"
 #include "replay/store.h"
+
+extern char** environ;
 
 namespace {
 
@@ -18,8 +26,54 @@ bool Load(const std::string& dir, const std::string& name, std::FILE* err,
   const bool ok = records::LoadStore(dir, sessions, setAside, reason);
   const std::string message = records::SetAsideMessage(name, dir, setAside);
   if (!message.empty()) std::fprintf(err, "%s\n", message.c_str());
-  if (!ok) std::fprintf(err, "%s: cannot read the kept sessions: %s\n", name.c_str(), reason.c_str());
+  if (!ok)
+    std::fprintf(err, "%s: cannot read the kept sessions: %s\n", name.c_str(), reason.c_str());
   return ok;
+}
+
+// $XDG_CACHE_HOME/drovane, or ~/.cache/drovane; empty when neither names
+// an absolute folder.
+std::string CacheDir() {
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  const char* home = std::getenv("HOME");
+  std::string base;
+  if (xdg && xdg[0] == '/') {
+    base = xdg;
+  } else if (home && home[0] == '/') {
+    base = std::string(home) + "/.cache";
+  } else {
+    return {};
+  }
+  return base + "/drovane";
+}
+
+// Writes the table to the cache and opens it with xdg-open (its own
+// argument list, no shell).  False with the reason.
+bool OpenInViewer(const std::string& text, bool json, std::string& reason) {
+  const std::string dir = CacheDir();
+  if (dir.empty()) {
+    reason = "neither XDG_CACHE_HOME nor HOME names a folder";
+    return false;
+  }
+  const std::string path = dir + (json ? "/records.json" : "/records.txt");
+  if (!files::MakeParents(path, reason) || !files::ReplaceWhole(path, text, reason)) return false;
+  char tool[] = "xdg-open";
+  std::string arg = path;
+  char* argv[] = {tool, arg.data(), nullptr};
+  pid_t pid = 0;
+  const int error = posix_spawnp(&pid, tool, nullptr, nullptr, argv, environ);
+  if (error != 0) {
+    reason = std::string("cannot start xdg-open: ") + std::strerror(error);
+    return false;
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    reason = "xdg-open could not open " + path;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -46,7 +100,7 @@ bool KeepsThisSession(const DrovaneOptions& options, const std::string& name, st
 #endif
 }
 
-int PrintRecords(bool json, const std::string& name, std::FILE* out, std::FILE* err) {
+int PrintRecords(bool json, bool open, const std::string& name, std::FILE* out, std::FILE* err) {
   const std::string dir = KeptStoreDir();
   if (dir.empty()) {
     std::fprintf(err, "%s: neither XDG_DATA_HOME nor HOME names a folder for the kept sessions\n",
@@ -61,11 +115,15 @@ int PrintRecords(bool json, const std::string& name, std::FILE* out, std::FILE* 
     std::fprintf(err, "%s: cannot write to standard output\n", name.c_str());
     return 1;
   }
+  std::string reason;
+  if (open && !OpenInViewer(text, json, reason)) {
+    std::fprintf(err, "%s: cannot show the records: %s\n", name.c_str(), reason.c_str());
+    return 1;
+  }
   return 0;
 }
 
-bool ResolveWatch(DrovaneOptions& options, const std::string& name, std::FILE* err,
-                  int& exitCode) {
+bool ResolveWatch(DrovaneOptions& options, const std::string& name, std::FILE* err, int& exitCode) {
   exitCode = 0;
   const std::string dir = KeptStoreDir();
   std::vector<records::Session> sessions;

@@ -17,12 +17,14 @@ std::string KeptStoreDir();
 // counts as 1), nor in the browser, whose page keeps its sessions itself.
 bool KeepsThisSession(const DrovaneOptions& options, const std::string& name, std::FILE* err);
 
-// --records [--json]: prints the table to `out`; the exit code (1 when the
-// store cannot be read or the output cannot be written).
-int PrintRecords(bool json, const std::string& name, std::FILE* out, std::FILE* err);
+// --records [--json] [--open]: prints the table to `out`; with `open`, also
+// writes it to $XDG_CACHE_HOME/drovane/records.txt (or .json) and opens that
+// with xdg-open, for a desktop menu's action, which has no terminal.  The
+// exit code: 1 when the store cannot be read, the output cannot be written
+// or the viewer cannot be started.
+int PrintRecords(bool json, bool open, const std::string& name, std::FILE* out, std::FILE* err);
 
 // --watch N: sets options.replay and options.game to entry N of the
 // records (best: entry 1).  False, with the reason told to `err`, when
 // there is no such entry (exit 2) or the store cannot be read (exit 1).
-bool ResolveWatch(DrovaneOptions& options, const std::string& name, std::FILE* err,
-                  int& exitCode);
+bool ResolveWatch(DrovaneOptions& options, const std::string& name, std::FILE* err, int& exitCode);

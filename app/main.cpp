@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
   DrovaneStart start = ParseDrovaneCommandLine(argc, argv, stdout, stderr);
   if (!start.run) return start.exitCode;
   // The records are printed, and a kept game found, without a display.
-  if (start.options.records) return PrintRecords(start.options.json, start.name, stdout, stderr);
+  if (start.options.records)
+    return PrintRecords(start.options.json, start.options.open, start.name, stdout, stderr);
   if (!start.options.watch.empty()) {
     int code = 0;
     if (!ResolveWatch(start.options, start.name, stderr, code)) return code;

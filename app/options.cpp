@@ -47,6 +47,9 @@ const Row kOptions[] = {
      cmdline::Switch<DrovaneOptions, &DrovaneOptions::records>},
     {'\0', "json", nullptr, "with --records: print them as one JSON object",
      cmdline::Switch<DrovaneOptions, &DrovaneOptions::json>},
+    {'\0', "open", nullptr,
+     "with --records: also open them in the desktop's viewer (xdg-open), as the menu does",
+     cmdline::Switch<DrovaneOptions, &DrovaneOptions::open>},
     {'\0', "watch", "N", "watch game N of the records again (--watch best: the best game)",
      [](DrovaneOptions& o, std::string_view v) -> std::string {
        int n = 0;
@@ -126,9 +129,10 @@ DrovaneStart ParseDrovaneCommandLine(int argc, const char* const* argv, std::FIL
     parsed.ok = false;
     parsed.error = "option '--game' goes with '--replay'";
   }
-  if (parsed.ok && o.json && !o.records) {
+  if (parsed.ok && (o.json || o.open) && !o.records) {
     parsed.ok = false;
-    parsed.error = "option '--json' goes with '--records'";
+    parsed.error =
+        std::string("option '--") + (o.json ? "json" : "open") + "' goes with '--records'";
   }
   if (parsed.ok && !o.watch.empty() && (!o.replay.empty() || !o.record.empty())) {
     parsed.ok = false;
@@ -137,7 +141,7 @@ DrovaneStart ParseDrovaneCommandLine(int argc, const char* const* argv, std::FIL
   if (parsed.ok && o.records &&
       (!o.watch.empty() || !o.replay.empty() || !o.record.empty() || o.fullscreen || o.scale > 0)) {
     parsed.ok = false;
-    parsed.error = "option '--records' only prints: it goes with '--json' alone";
+    parsed.error = "option '--records' only prints: it goes with '--json' or '--open' alone";
   }
   if (!parsed.ok) {
     std::fprintf(err, "%s: %s\nTry '%s --help'.\n", name.c_str(), parsed.error.c_str(),

@@ -18,6 +18,7 @@ struct DrovaneOptions {
   bool noKeep = false;      // --no-keep: keep nothing of this session
   bool records = false;     // --records: print the records table and exit
   bool json = false;        // --json: with --records, as JSON
+  bool open = false;        // --open: with --records, in the desktop's viewer too
   std::string watch;        // --watch N|best: play entry N of the records
   int scale = 0;            // --scale N: the windows N times as large (0: not given)
   bool fullscreen = false;  // --fullscreen: start in fullscreen

@@ -129,7 +129,8 @@ std::string LocalDate(std::int64_t ms) {
   const std::time_t t = static_cast<std::time_t>(FloorDiv(ms, 1000));
   std::tm tm{};
   char buf[32];
-  if (localtime_r(&t, &tm) == nullptr || std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm) == 0)
+  if (localtime_r(&t, &tm) == nullptr ||
+      std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm) == 0)
     return IsoUtc(ms);
   return buf;
 }
@@ -145,8 +146,8 @@ std::string IsoUtc(std::int64_t ms) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%04lld-%02u-%02uT%02lld:%02lld:%02lld.%03lldZ",
                 static_cast<long long>(y), m, d, static_cast<long long>(rest / 3'600'000),
-                static_cast<long long>(rest / 60'000 % 60), static_cast<long long>(rest / 1000 % 60),
-                static_cast<long long>(rest % 1000));
+                static_cast<long long>(rest / 60'000 % 60),
+                static_cast<long long>(rest / 1000 % 60), static_cast<long long>(rest % 1000));
   return buf;
 }
 
@@ -262,8 +263,8 @@ bool ParseRecording(const std::string& text, Session& out, std::string& reason) 
       clock = v;
     } else if (cmd == "enter" || cmd == "timer") {
       if (!initialised) return bad(cmd + " before init");
-      if (cmd == "enter" ? !args(0) : !args(1) || !ParseWhole(words[1], v) || v < 0 ||
-                                          v > 0xffffffffLL)
+      if (cmd == "enter" ? !args(0)
+                         : !args(1) || !ParseWhole(words[1], v) || v < 0 || v > 0xffffffffLL)
         return bad("a bad " + cmd);
       ++events;
     } else if (cmd == "keys") {
@@ -361,15 +362,18 @@ std::string FormatTable(const Table& table) {
     out += buf;
     out += g.rankName + " (" + std::to_string(g.rank) + " of 25)\n";
   };
-  const char* heading =
-      "   N  Date                  Survival     Active  Missiles  Dodges  Rank\n";
+  const char* heading = "   N  Date                  Survival     Active  Missiles  Dodges  Rank\n";
   out += "Best games by survival time\n";
-  if (table.bySurvival.empty()) out += "  (no game kept yet)\n";
-  else out += heading;
+  if (table.bySurvival.empty())
+    out += "  (no game kept yet)\n";
+  else
+    out += heading;
   for (const Entry& e : table.bySurvival) row(e);
   out += "\nBest games by rank\n";
-  if (table.byRank.empty()) out += "  (no game kept yet)\n";
-  else out += heading;
+  if (table.byRank.empty())
+    out += "  (no game kept yet)\n";
+  else
+    out += heading;
   for (const Entry& e : table.byRank) row(e);
   out += "\nLast sessions\n";
   if (table.recentSessions.empty()) out += "  (none kept yet)\n";

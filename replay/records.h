@@ -26,14 +26,14 @@ inline constexpr std::size_t kMaxDamaged = 20;
 
 // One game with results, as its results comment gave them.
 struct Game {
-  int k = 0;                      // its number in the session, 1-based
-  std::int64_t survivalMs = 0;    // 生存时间, as shown (3 decimals)
-  std::int64_t activeMs = 0;      // 活动时间
-  int missiles = 0;               // 导弹数量
-  int dodges = 0;                 // 绝妙躲避
-  int rank = 0;                   // 1..25
-  std::string rankName;           // UTF-8
-  std::int64_t dateMs = 0;        // ms since the epoch, UTC
+  int k = 0;                    // its number in the session, 1-based
+  std::int64_t survivalMs = 0;  // 生存时间, as shown (3 decimals)
+  std::int64_t activeMs = 0;    // 活动时间
+  int missiles = 0;             // 导弹数量
+  int dodges = 0;               // 绝妙躲避
+  int rank = 0;                 // 1..25
+  std::string rankName;         // UTF-8
+  std::int64_t dateMs = 0;      // ms since the epoch, UTC
 };
 
 // A kept session's file name: runs/<start>-<seed>[-N].run, the start in UTC

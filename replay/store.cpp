@@ -36,8 +36,7 @@ enum class Found { Session, InPlay, NotARecording, Gone };
 // Reads runs/NAME: a session, one that another copy is playing (locked;
 // read all the same, as far as it is written), or not a recording (a
 // reason).
-Found ReadOne(const std::string& runs, const std::string& name, Session& out,
-              std::string& reason) {
+Found ReadOne(const std::string& runs, const std::string& name, Session& out, std::string& reason) {
   const std::string path = runs + "/" + name;
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
@@ -197,8 +196,8 @@ std::string SetAsideMessage(const std::string& program, const std::string& dir,
                             const std::vector<SetAside>& setAside) {
   if (setAside.empty()) return "";
   std::string m = program + ": set aside " + std::to_string(setAside.size()) +
-                  (setAside.size() == 1 ? " file" : " files") + " of " + dir +
-                  "/runs that " + (setAside.size() == 1 ? "is not a recording" : "are not recordings") +
+                  (setAside.size() == 1 ? " file" : " files") + " of " + dir + "/runs that " +
+                  (setAside.size() == 1 ? "is not a recording" : "are not recordings") +
                   " (damaged or foreign), in " + dir + "/damaged:";
   std::size_t shown = 0;
   for (const SetAside& s : setAside) {

@@ -71,6 +71,20 @@ table=$("$DROVANE" --records) || fail "--records failed"
 printf '%s\n' "$table" | grep -qE "^ +1 +[0-9-]+ [0-9:]+ +$(json_field "$entry" survival) " ||
   fail "the table does not list the game: $table"
 
+# --records --open (the desktop menu's action): the same table in the
+# cache, handed to xdg-open (here a stand-in that copies what it is given).
+mkdir -p "$WORK/bin"
+printf '#!/bin/sh\ncp "$1" "%s/opened.txt"\n' "$WORK" >"$WORK/bin/xdg-open"
+chmod +x "$WORK/bin/xdg-open"
+XDG_CACHE_HOME=$WORK/cache PATH=$WORK/bin:$PATH "$DROVANE" --records --open >/dev/null 2>"$WORK/err" ||
+  fail "--records --open failed: $(cat "$WORK/err")"
+[ "$(cat "$WORK/opened.txt")" = "$table" ] && cmp -s "$WORK/opened.txt" "$WORK/cache/drovane/records.txt" ||
+  fail "--records --open did not open the table"
+printf '#!/bin/sh\nexit 3\n' >"$WORK/bin/xdg-open"
+XDG_CACHE_HOME=$WORK/cache PATH=$WORK/bin:$PATH "$DROVANE" --records --open >/dev/null 2>"$WORK/err"; rc=$?
+[ $rc -eq 1 ] && grep -q '^drovane: cannot show the records: xdg-open could not open ' "$WORK/err" ||
+  fail "a viewer that fails: exit $rc, $(cat "$WORK/err")"
+
 # --watch best: the game alone, to the frame the results screen showed.
 before=$(sums)
 start_game --watch best
