@@ -50,6 +50,12 @@ std::string CacheDir() {
 // Writes the table to the cache and opens it with xdg-open (its own
 // argument list, no shell).  False with the reason.
 bool OpenInViewer(const std::string& text, bool json, std::string& reason) {
+#ifdef __EMSCRIPTEN__
+  (void)text;
+  (void)json;
+  reason = "the browser's page has no desktop viewer";
+  return false;
+#else
   const std::string dir = CacheDir();
   if (dir.empty()) {
     reason = "neither XDG_CACHE_HOME nor HOME names a folder";
@@ -74,6 +80,7 @@ bool OpenInViewer(const std::string& text, bool json, std::string& reason) {
     return false;
   }
   return true;
+#endif
 }
 
 }  // namespace
