@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   script::Runner runner(*game, host, nullptr, false);
   const script::RunEnd end = script::RunScript(in, runner, limits);
   std::fclose(in);
-  if (end.kind == script::RunEnd::Kind::Refused && end.what.find("clock past") == std::string::npos &&
+  if (end.kind == script::RunEnd::Kind::Refused &&
+      end.what.find("clock past") == std::string::npos &&
       end.what.find("events") == std::string::npos)
     __builtin_trap();
   return 0;

@@ -1,6 +1,8 @@
 // The records: a kept file's check and its games, the table's order, ties
 // and numbers, which sessions make room, and the store on disk (damaged
 // files set aside, sessions another copy plays left alone, unique names).
+#include "replay/records.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -16,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "replay/records.h"
 #include "replay/store.h"
 
 namespace {
@@ -33,7 +34,8 @@ std::string Results(const char* survival, const char* active, int missiles, int 
   return std::string("# results: \xE7\x94\x9F\xE5\xAD\x98\xE6\x97\xB6\xE9\x97\xB4 ") + survival +
          " \xE7\xA7\x92, \xE6\xB4\xBB\xE5\x8A\xA8\xE6\x97\xB6\xE9\x97\xB4 " + active +
          " \xE7\xA7\x92, \xE5\xAF\xBC\xE5\xBC\xB9\xE6\x95\xB0\xE9\x87\x8F " +
-         std::to_string(missiles) + " \xE6\x9E\x9A, \xE7\xBB\x9D\xE5\xA6\x99\xE8\xBA\xB2\xE9\x81\xBF " +
+         std::to_string(missiles) +
+         " \xE6\x9E\x9A, \xE7\xBB\x9D\xE5\xA6\x99\xE8\xBA\xB2\xE9\x81\xBF " +
          std::to_string(dodges) + "\xE6\xAC\xA1, " + name + " (rank " + std::to_string(rank) +
          " of 25)\n";
 }
@@ -219,7 +221,7 @@ TEST(Table, TenOfEachAndTheLastTenSessions) {
 TEST(Evict, OldestFirstWithinTheBoundsNeverWhatTheTableHolds) {
   struct Case {
     const char* what;
-    int sessions;  // one game each, started 1000 + i; game i survives i ms
+    int sessions;         // one game each, started 1000 + i; game i survives i ms
     std::uint64_t bytes;  // each
     std::size_t more;
     std::vector<std::string> keep;
