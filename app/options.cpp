@@ -40,17 +40,17 @@ const Row kOptions[] = {
     {'\0', "replay", "FILE", "replay the session recorded in FILE (Space pauses, Esc quits)",
      cmdline::FileName<DrovaneOptions, &DrovaneOptions::replay>},
     {'\0', "game", "K",
-     "with --replay: only game K of the session, at its pace (the games before it run unseen)",
+     "with --replay: game K of the session alone, at its pace",
      [](DrovaneOptions& o, std::string_view v) { return GameValue(o.game, v); }},
     {'\0', "records", nullptr,
-     "print the records: the best games kept, the last sessions, each game's N, and exit",
+     "print the best games kept and the last sessions, and exit",
      cmdline::Switch<DrovaneOptions, &DrovaneOptions::records>},
     {'\0', "json", nullptr, "with --records: print them as one JSON object",
      cmdline::Switch<DrovaneOptions, &DrovaneOptions::json>},
     {'\0', "open", nullptr,
-     "with --records: also open them in the desktop's viewer (xdg-open), as the menu does",
+     "with --records: also open them with xdg-open",
      cmdline::Switch<DrovaneOptions, &DrovaneOptions::open>},
-    {'\0', "watch", "N", "watch game N of the records again (--watch best: the best game)",
+    {'\0', "watch", "N", "watch game N of the records again (best: the best one)",
      [](DrovaneOptions& o, std::string_view v) -> std::string {
        int n = 0;
        if (v != "best" && !GameValue(n, v).empty()) return "a number from the records, or best";
@@ -101,10 +101,10 @@ std::string DrovaneHelp(const std::string& name) {
       "\n"
       "Settings are kept in $XDG_CONFIG_HOME/drovane/drovane.conf\n"
       "(by default ~/.config/drovane/drovane.conf); options override them.\n"
-      "Every session played is kept, with its games' results, in\n"
-      "$XDG_DATA_HOME/drovane/runs (by default ~/.local/share/drovane/runs), the\n"
-      "records' 20 best games and 10 last sessions always, 200 sessions and 20 MB\n"
-      "at most; --no-keep, or keep=0 in drovane.conf, keeps nothing.\n"
+      "Every session played is kept for --records and --watch, 200 sessions and\n"
+      "20 MB at most, in $XDG_DATA_HOME/drovane/runs (by default\n"
+      "~/.local/share/drovane/runs); --no-keep, or keep=0 in drovane.conf, keeps\n"
+      "nothing.\n"
       "The game needs a graphical display; without one it says so and exits 1.\n"
       "The manual: man drovane.\n";
   return text;
