@@ -346,13 +346,28 @@ class CReplaySession : public CGameSession {
 // Reads the replay's script and runs it once headless, within a replay's
 // limits: every error that the window's replay could meet, found before a
 // window opens.  The lines it ran are kept for the window.
-// With `game` (K > 0) it also finds game K, or says that there is none.
+// With `game` (K > 0) it reads and checks the file only up to game K's
+// results comment, and finds game K, or says that there is none.
 bool LoadReplay(const std::string& path, const std::string& name, std::FILE* err, int game,
                 script::StoredScript& lines, std::optional<script::WatchedGame>& watched) {
   std::FILE* in = std::fopen(path.c_str(), "rb");
   if (in == nullptr) {
     std::fprintf(err, "%s: cannot read %s: %s\n", name.c_str(), path.c_str(), std::strerror(errno));
     return false;
+  }
+  // One game: the file up to that game's results is all it needs.
+  std::string prefix;
+  if (game > 0) {
+    prefix = script::ReadUpToResults(in, game, script::kReplayLimits.fileBytes);
+    if (!prefix.empty() && !std::ferror(in)) {
+      std::fclose(in);
+      in = fmemopen(prefix.data(), prefix.size(), "rb");
+      if (in == nullptr) {
+        std::fprintf(err, "%s: cannot read %s: %s\n", name.c_str(), path.c_str(),
+                     std::strerror(errno));
+        return false;
+      }
+    }
   }
   script::ScriptHost host;
   auto checked = std::make_unique<CGame>(host);

@@ -38,4 +38,18 @@ std::optional<WatchedGame> FindGame(const GameFinder& finder, int k, std::string
   return WatchedGame{k, finder.Games()[static_cast<std::size_t>(k) - 1]};
 }
 
+std::string ReadUpToResults(std::FILE* in, int k, std::uint64_t limit) {
+  static const std::string kResults = "# results:";
+  std::string text;
+  std::size_t lineStart = 0;
+  int found = 0;
+  for (int c; text.size() <= limit && (c = std::getc(in)) != EOF;) {
+    text += static_cast<char>(c);
+    if (c != '\n') continue;
+    if (text.compare(lineStart, kResults.size(), kResults) == 0 && ++found == k) break;
+    lineStart = text.size();
+  }
+  return text;
+}
+
 }  // namespace script

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,5 +51,12 @@ struct WatchedGame {
   GameSpan span;
 };
 std::optional<WatchedGame> FindGame(const GameFinder& finder, int k, std::string& error);
+
+// Reads `in` up to the end of its K-th `# results:` comment line, or to its
+// end, or to `limit` + 1 bytes, whichever comes first.  A watched game needs
+// no more than that, so that a long session's early games can be watched
+// though the whole file passes a replay's limits.  Errors are left for the
+// stream's own check (ferror).
+std::string ReadUpToResults(std::FILE* in, int k, std::uint64_t limit);
 
 }  // namespace script

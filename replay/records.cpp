@@ -14,6 +14,10 @@ namespace {
 
 const char* U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 
+// The latest `at` a script may give, in ms (the runner's clock ends at 2^62
+// ns).
+constexpr std::int64_t kMaxClockMs = (std::int64_t{1} << 62) / 1'000'000;
+
 bool AllDigits(const std::string& s, std::size_t from, std::size_t to) {
   if (from >= to || to > s.size()) return false;
   for (std::size_t i = from; i < to; ++i)
@@ -199,10 +203,6 @@ bool Session::StartsBefore(const Session& other) const {
 bool ParseRecording(const std::string& text, Session& out, std::string& reason) {
   out.games.clear();
   const script::ScriptLimits& limits = script::kReplayLimits;
-  if (text.size() > limits.fileBytes) {
-    reason = "it is longer than " + std::to_string(limits.fileBytes >> 20) + " MiB";
-    return false;
-  }
   if (text.find('\0') != std::string::npos) {
     reason = "it holds a NUL byte";
     return false;
@@ -214,7 +214,6 @@ bool ParseRecording(const std::string& text, Session& out, std::string& reason) 
   }
   std::int64_t seed = 0, clock = 0;
   bool seeded = false, initialised = false;
-  std::uint64_t events = 0;
   long number = 0;
   std::size_t at = 0;
   const auto bad = [&](const std::string& why) {
@@ -223,7 +222,11 @@ bool ParseRecording(const std::string& text, Session& out, std::string& reason) 
   };
   while (at < text.size()) {
     const std::size_t end = text.find('\n', at);
-    if (end == std::string::npos) break;  // cut off: still being written
+    if (end == std::string::npos) {
+      // Cut off: a copy is still writing it, and the replay leaves it out.
+      if (text.size() - at > limits.lineBytes) return bad("longer than 4096 bytes");
+      break;
+    }
     const std::string line = text.substr(at, end - at);
     at = end + 1;
     ++number;
@@ -256,17 +259,15 @@ bool ParseRecording(const std::string& text, Session& out, std::string& reason) 
     } else if (cmd == "init") {
       if (!args(0) || initialised || !seeded) return bad("init twice, or without a seed");
       initialised = true;
-      ++events;
     } else if (cmd == "at") {
-      if (!args(1) || !ParseWhole(words[1], v) || v < clock || v > limits.clockMs)
-        return bad("a clock that goes back or past the replay's limit");
+      if (!args(1) || !ParseWhole(words[1], v) || v < clock || v > kMaxClockMs)
+        return bad("a clock that goes back or runs past its end");
       clock = v;
     } else if (cmd == "enter" || cmd == "timer") {
       if (!initialised) return bad(cmd + " before init");
       if (cmd == "enter" ? !args(0)
                          : !args(1) || !ParseWhole(words[1], v) || v < 0 || v > 0xffffffffLL)
         return bad("a bad " + cmd);
-      ++events;
     } else if (cmd == "keys") {
       if (!args(1)) return bad("a bad key set");
       if (words[1] != "-") {
@@ -276,7 +277,6 @@ bool ParseRecording(const std::string& text, Session& out, std::string& reason) 
     } else {
       return bad("'" + cmd.substr(0, 40) + "' is not what the game records");
     }
-    if (events > limits.events) return bad("more events than a replay delivers");
   }
   return true;
 }

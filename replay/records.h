@@ -57,12 +57,15 @@ struct Session {
   bool StartsBefore(const Session& other) const;
 };
 
-// Checks that `text` is a recording as the recorder writes it, within a
-// replay's limits (its header comment, then only the recorder's commands
-// with good arguments, the clock never going back, one init before any
+// Checks that `text` is a recording as the recorder writes it (its header
+// comment, then only the recorder's commands with good arguments and lines
+// of a replay's length, the clock never going back, one init before any
 // event, results comments that can be read), and collects its games.  A
 // last line without its line end (a copy still writing it) is left out.
-// False with the reason ("line 12: ...").
+// The length of the file and of its run are not checked: a session longer
+// than a replay's limits keeps its games, and a game of it can be watched
+// when the file up to that game's results is within them.  False with the
+// reason ("line 12: ...").
 bool ParseRecording(const std::string& text, Session& out, std::string& reason);
 
 // A game of the table: its session and the game, and the number --watch

@@ -69,7 +69,12 @@ Found ReadOne(const std::string& runs, const std::string& name, Session& out, st
     }
     if (n == 0) break;
     text.append(buf, static_cast<std::size_t>(n));
-    if (text.size() > limit) break;
+    if (text.size() > limit) {
+      // Longer than a replay: its games within the first 8 MiB count.
+      const std::size_t end = text.rfind('\n', limit);
+      text.resize(end == std::string::npos ? limit : end + 1);
+      break;
+    }
   }
   close(fd);
   out = Session{};

@@ -116,6 +116,19 @@ expect "drovane --records --json (none kept)" 0 "\{\"bySurvival\":\[\],\"byRank\
 expect "drovane --watch best (none kept)" 2 '' "drovane: no game is kept yet: play one first$nl" -- "$drovane" --watch best
 [ -e "$work/data" ] && { echo "FAIL: reading the records made the store"; fail=1; }
 expect "drovane --records (no HOME)" 1 '' "drovane: neither XDG_DATA_HOME nor HOME names a folder for the kept sessions$nl" -- env -u HOME XDG_DATA_HOME=relative "$drovane" --records
+# A session longer than a replay's limits keeps its games: the records list
+# them, and a game within the limits can be watched (it gets as far as the
+# display), though the whole file cannot be replayed.
+mkdir -p "$work/data/drovane/runs"
+long=$work/data/drovane/runs/20270102T003202Z-3.run
+printf 'seed 3\ninit\nenter\nkeys R\nwait 3000\n' >"$work/one.script"
+"$sim" --record "$long" "$work/one.script" >/dev/null
+yes 'timer 1' | head -n 300000 >>"$long"
+expect "drovane --replay (a long session)" 2 '' "drovane: $long line [0-9]*: a replay delivers at most 300000 events, and this line would deliver more$nl" -- "$drovane" --replay "$long"
+expect "drovane --replay --game 1 (a long session)" 1 '' "drovane: cannot open a window: .*" -- "$drovane" --replay "$long" --game 1
+expect "drovane --records (a long session)" 0 "\{\"bySurvival\":\[\{\"n\":1,\"file\":\"runs/20270102T003202Z-3\.run\",\"game\":1,.*" '' -- "$drovane" --records --json
+expect "drovane --watch best (a long session)" 1 '' "drovane: cannot open a window: .*" -- "$drovane" --watch best
+rm -r "$work/data"
 # option(s) | the error
 while IFS='|' read -r args want; do
   # shellcheck disable=SC2086

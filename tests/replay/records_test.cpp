@@ -93,6 +93,15 @@ TEST(ParseRecording, RefusesWhatIsNotARecording) {
        kHeader + "seed 1\ninit\n" + Results("1.0", "1.000", 1, 1, "N", 1), false},
       {"a NUL byte", kHeader + std::string("seed 1\ninit\n\0\n", 14), false},
       {"a line longer than a replay's", kHeader + "# " + std::string(5000, 'x') + "\n", false},
+      {"a last line longer than a replay's", kHeader + "# " + std::string(5000, 'x'), false},
+      {"more events than a replay's (its games still count)",
+       good +
+           [] {
+             std::string t;
+             for (int i = 0; i < 300'001; ++i) t += "timer 1\n";
+             return t;
+           }(),
+       true},
   };
   for (const Case& c : cases) {
     Session s;
