@@ -42,7 +42,8 @@ std::string SessionText(int seed) {
                   "\xE7\xA7\x92, \xE5\xAF\xBC\xE5\xBC\xB9\xE6\x95\xB0\xE9\x87\x8F 80 "
                   "\xE6\x9E\x9A, \xE7\xBB\x9D\xE5\xA6\x99\xE8\xBA\xB2\xE9\x81\xBF %d\xE6\xAC\xA1, "
                   "NAME (rank %d of 25)\n",
-                  12 + (seed * 7 + game) % 50, (seed * 13) % 1000, game % 9, 1 + (seed + game) % 25);
+                  12 + (seed * 7 + game) % 50, (seed * 13) % 1000, game % 9,
+                  1 + (seed + game) % 25);
     t += results;
   }
   return t;
