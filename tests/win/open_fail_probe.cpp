@@ -1,8 +1,12 @@
 // Run by open_fail_test.sh under a private X server with a window manager:
 // a window that opens and closes, then one whose picture cannot be presented
-// (no pixels), so that it fails to open after the manager told its frame.
+// (no pixels: a renderer other than the software one, which writes the
+// window's surface itself, cannot make a texture of none), so that it fails
+// to open after the manager told its frame.
 // Nothing of either may be left in the backend's tables.  Exit 0 when
 // nothing is left, 1 when something is, 2 when the set-up is not as needed.
+#include <SDL.h>
+
 #include <cstdio>
 #include <string>
 
@@ -28,6 +32,7 @@ int main() {
     std::printf("a closed window left its told frame\n");
     return 1;
   }
+  SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "opengl", SDL_HINT_OVERRIDE);
   backend::NativeWindow* bad = backend::CreateWindow("probe", 0, 0, nullptr, error);
   if (bad) {
     std::printf("the set-up: a window of no pixels opened\n");
