@@ -72,7 +72,7 @@
   // at least, the Enter button's, the menu button's; the bar's width in a
   // column beside the game.
   const PAD_MAX = 168;
-  const PAD_MIN = 96;
+  const PAD_MIN = 88;
   const KEY_MAX = 72;
   const KEY_MIN = 56;
   const MENU = 48;
@@ -197,6 +197,7 @@
       this.touchUi = !!(window.matchMedia && matchMedia('(pointer: coarse)').matches);
       document.documentElement.classList.toggle('touch-ui', this.touchUi);
       this.barOpen = false;
+      this.fitted = { width: 0, height: 0, ratio: 0 };
       this.listen();
     }
 
@@ -573,6 +574,7 @@
       this.k = this.chosen ? Math.min(this.chosen, fit) : fit;
       const k = this.k;
       const rect = this.stage.getBoundingClientRect();
+      this.fitted = { width: rect.width, height: rect.height, ratio: r };
       const area = this.arrange(rect.width, rect.height, (LW * k) / r, (LH * k) / r);
       // A canvas's corner is a whole multiple of the step, in CSS pixels: a
       // whole number of both kinds of pixel.  Its size is its own pixels
@@ -637,7 +639,9 @@
       let pad = 0;
       let key = 0;
       if (this.touchUi) {
-        const side = Math.min(PAD_MAX, (vw - gw) / 2 - 2 * M, vh - 2 * M);
+        const col = (vw - gw) / 2;
+        let side = Math.min(PAD_MAX, col - 2 * M, vh - 2 * M);
+        if (side < PAD_MIN) side = Math.min(col - M, vh - 2 * M); // narrower margins
         const below = Math.min(PAD_MAX, vh - gh - 2 * M, vw - 3 * M - KEY_MAX - 16 - MENU);
         if (below >= PAD_MIN && below >= side) touch = 'below';
         else if (side >= PAD_MIN) touch = 'side';
@@ -655,7 +659,7 @@
       // column at the right, else folded.
       const bar = document.getElementById('bar');
       const more = document.getElementById('more');
-      bar.style.left = bar.style.top = bar.style.width = bar.style.maxHeight = '';
+      bar.style.left = bar.style.top = bar.style.width = bar.style.maxWidth = bar.style.maxHeight = '';
       bar.style.right = bar.style.bottom = '';
       root.dataset.bar = 'below';
       let barAt = 'folded';
@@ -702,28 +706,42 @@
         taken.push([p[0], p[1], pad, pad], [q[0], q[1], kw, kh]);
       }
 
-      // Folded: the button in the first corner that covers neither the game
-      // nor a touch control (the bottom right one where every corner does).
+      // Folded: the button in the first corner where it covers neither the
+      // game nor a touch control, narrowed to a thin border where it must be
+      // (over the game's corner only where the game leaves no border at all).
       more.hidden = barAt !== 'folded';
       if (barAt === 'folded') {
         const S = 40;
         const game = [area.x + (area.w - gw) / 2, area.y + (area.h - gh) / 2, gw, gh];
         const apart = (a, b) => a[0] + a[2] <= b[0] || b[0] + b[2] <= a[0] ||
           a[1] + a[3] <= b[1] || b[1] + b[3] <= a[1];
-        const corners = [[vw - S - M, vh - S - M], [vw - S - M, M], [M, vh - S - M], [M, M]];
-        const [cx, cy] = corners.find(([x, y]) =>
-          [game, ...taken].every((b) => apart([x - 2, y - 2, S + 4, S + 4], b))) || corners[0];
+        const sideBorder = Math.floor(Math.min(game[0], vw - game[0] - gw) - 4);
+        const endBorder = Math.floor(Math.min(game[1], vh - game[1] - gh) - 4);
+        const sizes = [[S, S, M]];
+        if (sideBorder >= 16 && sideBorder < S) sizes.push([sideBorder, S, 2]);
+        if (endBorder >= 16 && endBorder < S) sizes.push([S, endBorder, 2]);
+        let spot = null;
+        for (const [bw, bh, m] of sizes) {
+          for (const [x, y] of [[vw - bw - m, vh - bh - m], [vw - bw - m, m], [m, vh - bh - m], [m, m]]) {
+            if (!spot && [game, ...taken].every((b) => apart([x - 1, y - 1, bw + 2, bh + 2], b))) {
+              spot = [x, y, bw, bh];
+            }
+          }
+        }
+        const [cx, cy, cw, ch] = spot || [vw - S - M, vh - S - M, S, S];
         place(more, cx, cy);
+        more.style.width = `${cw}px`;
+        more.style.height = `${ch}px`;
         if (this.barOpen) {
           root.dataset.bar = 'open';
           bar.style.left = bar.style.top = '';
           bar.style.width = '';
           bar.style.maxWidth = `${Math.min(320, vw - 2 * M)}px`;
-          bar.style.maxHeight = `${vh - S - 3 * M}px`;
+          bar.style.maxHeight = `${vh - ch - 3 * M}px`;
           if (cx > vw / 2) bar.style.right = `${M}px`;
           else bar.style.left = `${M}px`;
           if (cy > vh / 2) bar.style.bottom = `${vh - cy + M}px`;
-          else bar.style.top = `${cy + S + M}px`;
+          else bar.style.top = `${cy + ch + M}px`;
         } else {
           root.dataset.bar = 'folded';
         }
@@ -847,15 +865,19 @@
       });
       window.addEventListener('resize', () => this.fit());
       document.addEventListener('fullscreenchange', () => this.fit());
+      // A device that turns its primary pointer coarse or fine (a tablet's
+      // keyboard folded away, or back) shows or hides the touch controls.
       if (window.matchMedia) {
-        this.dprQuery = () => {
-          const q = matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`);
-          q.addEventListener('change', () => { this.fit(); this.dprQuery(); }, { once: true });
-        };
-        this.dprQuery();
+        matchMedia('(pointer: coarse)').addEventListener('change', (e) => this.setTouchUi(e.matches));
       }
       this.listenTouch();
-      setInterval(() => this.pollPads(), 16);
+      // A change of the device pixel ratio alone (the window moved to
+      // another screen, the browser's zoom) is seen here: not every browser
+      // says so with an event.
+      setInterval(() => {
+        this.pollPads();
+        if ((window.devicePixelRatio || 1) !== this.fitted.ratio) this.fit();
+      }, 16);
     }
 
     onKey(e) {
@@ -1073,6 +1095,10 @@
     running: () => page.running,
     stats: () => page.stats(),
     scale: () => page.k,
+    // The viewport the page last fitted the game to (CSS pixels, device
+    // pixels a CSS pixel), and where it put its controls.
+    layout: () => ({ ...page.fitted, scale: page.k, bar: document.documentElement.dataset.bar,
+      touch: document.documentElement.dataset.touch }),
   };
 
   // Refits when the bar's own size changes (a button added to it).

@@ -1,0 +1,59 @@
+"""Runs named page tests as page_test.py runs its own: each in a headless
+Chromium of its own (page_test.Page) with a temporary folder that is removed
+when it passes, printing "ok NAME" or "FAIL NAME: why"; exit 1 when one
+failed.  A test marked no_browser gets no page.
+
+    run(TESTS, __doc__)   in a test file's main
+"""
+import argparse
+import os
+import shutil
+import sys
+import tempfile
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+from page_test import Failure, Page, Sim  # noqa: E402
+
+
+def no_browser(test):
+    test.no_browser = True
+    return test
+
+
+def run(tests, doc):
+    ap = argparse.ArgumentParser(description=doc, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--page", required=True, help="the built page (build-web/page)")
+    ap.add_argument("--sim", help="the native drovane-sim")
+    ap.add_argument("--source", help="the source tree (the tests of ./web)")
+    ap.add_argument("tests", nargs="+", choices=sorted(tests))
+    args = ap.parse_args()
+    if not os.path.isfile(os.path.join(args.page, "drovane.wasm")):
+        print(f"no browser build in {args.page} (./web --build makes it)", file=sys.stderr)
+        return 1
+    failed = 0
+    for name in args.tests:
+        test = tests[name]
+        work = tempfile.mkdtemp(prefix=f"drovane-page-{name}-")
+        page = None
+        ok = False
+        try:
+            if not getattr(test, "no_browser", False):
+                page = Page(args.page, work)
+            test(page, Sim(args.sim, work) if args.sim else None, args)
+            print(f"ok {name}", flush=True)
+            ok = True
+        except Failure as e:
+            failed += 1
+            print(f"FAIL {name}: {e}", flush=True)
+            if page:
+                try:
+                    page.d.save_screenshot(os.path.join(work, "fail.png"))
+                    print(f"  (screenshot: {work}/fail.png)")
+                except Exception:
+                    pass
+        finally:
+            if page:
+                page.close()
+            if ok:
+                shutil.rmtree(work, ignore_errors=True)
+    return 1 if failed else 0
