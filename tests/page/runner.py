@@ -1,7 +1,7 @@
 """Runs named page tests as page_test.py runs its own: each in a headless
 Chromium of its own (page_test.Page) with a temporary folder that is removed
 when it passes, printing "ok NAME" or "FAIL NAME: why"; exit 1 when one
-failed.  A test marked no_browser gets no page.
+failed.  A test marked no_browser gets no page; args.work is the folder.
 
     run(TESTS, __doc__)   in a test file's main
 """
@@ -36,15 +36,17 @@ def run(tests, doc):
         work = tempfile.mkdtemp(prefix=f"drovane-page-{name}-")
         page = None
         ok = False
+        args.work = work
         try:
             if not getattr(test, "no_browser", False):
                 page = Page(args.page, work)
             test(page, Sim(args.sim, work) if args.sim else None, args)
             print(f"ok {name}", flush=True)
             ok = True
-        except Failure as e:
+        except Exception as e:  # a Failure, or the page not as the test expects it
             failed += 1
-            print(f"FAIL {name}: {e}", flush=True)
+            why = str(e) if isinstance(e, Failure) else f"{type(e).__name__}: {str(e).splitlines()[0]}"
+            print(f"FAIL {name}: {why}", flush=True)
             if page:
                 try:
                     page.d.save_screenshot(os.path.join(work, "fail.png"))
