@@ -65,9 +65,6 @@
     return 0;
   }
 
-  // A controller's four directions from its D-pad and left stick, with the
-  // desktop's hysteresis: a stick holds from half its travel and lets go
-  // below 45 % (16384 and 14746 of 32768 steps).
   // The touch controls' sizes in CSS pixels: the D-pad's side at most and
   // at least, the Enter button's, the menu button's; the bar's width in a
   // column beside the game.
@@ -79,6 +76,9 @@
   const BAR_SIDE_MAX = 240;
   const BAR_SIDE_MIN = 150;
 
+  // A controller's four directions from its D-pad and left stick, with the
+  // desktop's hysteresis: a stick holds from half its travel and lets go
+  // below 45 % (16384 and 14746 of 32768 steps).
   const STICK_PRESS = 16384;
   const STICK_RELEASE = 14746;
   class PadState {

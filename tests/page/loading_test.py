@@ -29,6 +29,7 @@ import socket
 import subprocess
 import sys
 import threading
+import time
 import urllib.parse
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
@@ -289,45 +290,66 @@ def test_port(page, sim, args):
 
 def measure(page, sim, args):
     """The figures under a slow phone's CPU (4x and 6x throttling) and on a
-    slow network, printed as JSON lines."""
+    slow network, printed as JSON lines: first frames of three loads (min,
+    median, max), then a thousand ticks of play."""
+    page.d.set_window_size(1600, 1450)  # scale 4, as page_test.py measures
     host = Hosting(args.page)
     try:
         for rate in (4, 6):
             page.cdp("Emulation.setCPUThrottlingRate", rate=rate)
             try:
-                print(json.dumps({"cpu_throttling": rate, **play_figures(page, host.url)}), flush=True)
+                firsts = sorted(first_frame(page, host.url + "?trace") for _ in range(3))
+                print(json.dumps({"cpu_throttling": rate, "first_frame_ms": firsts,
+                                  **tick_figures(page)}), flush=True)
             finally:
                 page.cdp("Emulation.setCPUThrottlingRate", rate=1)
-        page.d.get("about:blank")
-        seen = slow_load(page, host.url)
-        paints = page.js("return Object.fromEntries(performance.getEntriesByType('paint')"
-                         ".map((e) => [e.name, e.startTime]))")
-        first = page.js("return drovane.stats().firstFrame")
-        print(json.dumps({
-            "network": "1.6 Mbit/s, 150 ms",
-            "first_paint_ms": round(paints.get("first-contentful-paint", -1), 1),
-            "loading_shown": any(s[0] for s in seen),
-            "first_frame_ms": round(first, 1),
-        }), flush=True)
+        loads = []
+        for _ in range(3):
+            page.d.get("about:blank")
+            seen = slow_load(page, host.url)
+            paints = page.js("return Object.fromEntries(performance.getEntriesByType('paint')"
+                             ".map((e) => [e.name, e.startTime]))")
+            loads.append((round(paints.get("first-contentful-paint", -1), 1),
+                          round(page.js("return drovane.stats().firstFrame"), 1),
+                          any(s[0] and s[1] is not None for s in seen)))
+        print(json.dumps({"network": "1.6 Mbit/s, 150 ms",
+                          "loading_indicator_painted_ms": sorted(x[0] for x in loads),
+                          "first_frame_ms": sorted(x[1] for x in loads),
+                          "progress_shown": all(x[2] for x in loads)}), flush=True)
     finally:
         host.close()
 
 
-def play_figures(page, url):
-    """First frame after navigation, and the gaps between the main timer's
-    firings over games left to play themselves out, a thousand ticks."""
-    page.d.get(url + "?trace")
+def first_frame(page, url):
+    """Navigates; the first frame's time after navigation, in ms."""
+    page.d.get(url)
     wait_for("the first frame", lambda: page.js(
         "return !!(window.drovane && drovane.stats().presents.length > 0)"), timeout=60)
-    nav = page.js("const n = performance.getEntriesByType('navigation')[0];"
-                  "return [n.startTime, drovane.stats().firstFrame]")
+    return round(page.js("const n = performance.getEntriesByType('navigation')[0];"
+                         "return drovane.stats().firstFrame - n.startTime"), 1)
+
+
+def tick_figures(page):
+    """The gaps between the main timer's firings (the page loaded with
+    ?trace) over games left to play themselves out, a thousand ticks, and
+    what presenting a frame cost.  The page is polled lightly: the count of
+    ticks, the recording read only when they have stopped."""
     gaps = []
+    count = "return drovane.stats().ticks.length"
     for _ in range(20):
         done = len(results(page.js("return drovane.recording()")))
-        first = len(page.js("return drovane.stats().ticks"))
+        first = page.js(count)
         page.press("Enter")
-        wait_for("the game's results", lambda: len(results(page.js("return drovane.recording()"))) > done,
-                 timeout=180, every=0.5)
+        deadline = time.monotonic() + 180
+        last = -1
+        while time.monotonic() < deadline:
+            time.sleep(2)  # seldom: the test's own scripts run on the page's thread
+            now = page.js(count)
+            if now == last and len(results(page.js("return drovane.recording()"))) > done:
+                break
+            last = now
+        else:
+            raise Failure("no results within 3 minutes")
         ticks = page.js("return drovane.stats().ticks")[first:]
         gaps += [b - a for a, b in zip(ticks, ticks[1:])]
         page.press("Enter")
@@ -336,12 +358,13 @@ def play_figures(page, url):
     gaps.sort()
     costs = sorted(page.js("return drovane.stats().presentCosts"))
     return {
-        "first_frame_ms": round(nav[1] - nav[0], 1),
         "tick_gap_mean_ms": round(sum(gaps) / len(gaps), 3),
         "tick_gap_p99_ms": round(gaps[int(len(gaps) * 0.99)], 2),
         "tick_gap_max_ms": round(gaps[-1], 1),
         "ticks_measured": len(gaps),
+        "present_median_ms": round(costs[len(costs) // 2], 3),
         "present_p99_ms": round(costs[int(len(costs) * 0.99)], 3),
+        "scale": page.js("return drovane.scale()"),
     }
 
 
