@@ -411,18 +411,21 @@
         w.icon = icon;
       }
       // The picture at 1x (what the layer presents; `picture` on the canvas
-      // for tests and embedding pages), and the canvas it is shown on, whose
-      // own pixels are the screen's: each picture pixel is drawn as a k x k
-      // block of them, so no browser scaling blurs or rounds it.
+      // for tests and embedding pages), and the canvas it is shown on, also
+      // at 1x: the browser enlarges it k times, a whole number, without
+      // smoothing (fit()), so each picture pixel is a sharp k x k block of
+      // device pixels, and a frame costs the page's thread the copy of one
+      // small picture whatever the scale.
       w.picture = document.createElement('canvas');
       w.picture.width = lw;
       w.picture.height = lh;
       w.canvas.picture = w.picture;
       w.source = w.picture.getContext('2d', { alpha: false, willReadFrequently: true });
+      w.canvas.width = lw;
+      w.canvas.height = lh;
       w.context = w.canvas.getContext('2d', { alpha: false });
       w.image = w.source.createImageData(lw, lh);
       w.pixels = new Uint32Array(w.image.data.buffer);
-      w.k = 0;
       this.listenCanvas(w);
       this.windows.set(id, w);
       this.fit();
@@ -510,10 +513,9 @@
       }
     }
 
-    // Draws the window's picture on its canvas at the scale in force.
+    // Draws the window's picture on its canvas.
     show(w) {
-      w.context.imageSmoothingEnabled = false;
-      w.context.drawImage(w.picture, 0, 0, w.lw * w.k, w.lh * w.k);
+      w.context.drawImage(w.picture, 0, 0);
     }
 
     place() { this.fit(); }
@@ -577,8 +579,8 @@
       this.fitted = { width: rect.width, height: rect.height, ratio: r };
       const area = this.arrange(rect.width, rect.height, (LW * k) / r, (LH * k) / r);
       // A canvas's corner is a whole multiple of the step, in CSS pixels: a
-      // whole number of both kinds of pixel.  Its size is its own pixels
-      // (device pixels) laid out as CSS pixels, a whole number that no
+      // whole number of both kinds of pixel.  Its size is its device pixels
+      // (k times its own) laid out as CSS pixels, a whole number that no
       // browser rounds, and shown 1 / r as large: a canvas of a fractional
       // CSS size (327 k / r) would be drawn rounded to whole CSS pixels, a
       // device pixel or more larger, its blocks resampled.  The picture is
@@ -592,13 +594,6 @@
       for (const w of this.windows.values()) {
         const dw = w.lw * k;
         const dh = w.lh * k;
-        if (w.k !== k) {
-          // The canvas's own pixels are device pixels (resizing clears it).
-          w.k = k;
-          w.canvas.width = dw;
-          w.canvas.height = dh;
-          this.show(w);
-        }
         w.canvas.style.width = `${dw}px`;
         w.canvas.style.height = `${dh}px`;
         w.canvas.style.transform = r === 1 ? '' : `scale(${1 / r})`;
