@@ -184,8 +184,9 @@ def test_mime(page, host, args):
     page.d.get(host.url)
     wait_for("the first frame", lambda: page.js(
         "return !!(window.drovane && drovane.stats().presents.length > 0)"))
-    if host.count("drovane.wasm") != 1:
-        raise Failure(f"drovane.wasm was downloaded {host.count('drovane.wasm')} times")
+    for name in ("drovane.wasm", "drovane.js"):
+        if host.count(name) != 1:
+            raise Failure(f"{name} was downloaded {host.count(name)} times")
     page.press("Escape")
     box = wait_for("the page to say the program ended", lambda: said(page))
     if box[1].strip():
