@@ -10,9 +10,10 @@ import os
 import shutil
 import sys
 import tempfile
+import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from page_test import Failure, Page, Sim  # noqa: E402
+from page_test import SOON, Failure, Page, Sim  # noqa: E402
 
 
 def no_browser(test):
@@ -57,5 +58,16 @@ def run(tests, doc):
             if page:
                 page.close()
             if ok:
-                shutil.rmtree(work, ignore_errors=True)
+                remove(work)
     return 1 if failed else 0
+
+
+def remove(folder):
+    """Removes a test's folder, again while the browser's last processes,
+    which outlive the one that was waited for, still write its profile."""
+    deadline = time.monotonic() + SOON
+    while True:
+        shutil.rmtree(folder, ignore_errors=True)
+        if not os.path.exists(folder) or time.monotonic() > deadline:
+            return
+        time.sleep(0.1)
