@@ -34,7 +34,7 @@ import urllib.parse
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from page_test import SOON, Failure, results, wait_for  # noqa: E402
+from page_test import Failure, results, wait_for  # noqa: E402
 from runner import no_browser, run  # noqa: E402
 
 
