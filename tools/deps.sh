@@ -64,8 +64,10 @@ WEB_LIBRARIES=()
 WEB_COMMANDS=(emcc emcmake node cmake make pkg-config dpkg-source patch python3 pyftsubset)
 # The tests build and run the browser build too (under Node, and in headless
 # Chromium driven through Selenium): WEB_PACKAGES less what BUILD has.
-TEST_PACKAGES+=(emscripten dpkg-dev patch fonttools chromium chromium-driver python3-selenium)
-TEST_COMMANDS+=(emcc emcmake node dpkg-source patch python3 pyftsubset chromium chromedriver)
+TEST_PACKAGES+=(emscripten dpkg-dev patch fonttools chromium chromium-driver python3-selenium
+               imagemagick)
+TEST_COMMANDS+=(emcc emcmake node dpkg-source patch python3 pyftsubset chromium chromedriver
+               convert)
 # ./check builds the Debian package too (tools/package-lint.sh) and lints it.
 TEST_PACKAGES+=(file lintian)
 TEST_COMMANDS+=(file lintian)

@@ -805,6 +805,9 @@ def measure(page, sim, args):
         "present_p99_ms": round(costs[int(len(costs) * 0.99)], 3),
         "load_gzipped_kb": round(gz / 1024, 1),
     }))
+    # The same on a slow phone and a slow network (loading_test.py).
+    from loading_test import measure as measure_slow
+    measure_slow(page, sim, args)
 
 
 TESTS = {"title": test_title, "end": test_end, "game": test_game, "about": test_about, "touch": test_touch,
