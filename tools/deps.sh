@@ -60,10 +60,15 @@ LINT_COMMANDS=(lintian)
 WEB_PACKAGES=(emscripten cmake make pkg-config dpkg-dev patch python3 fonttools fonts-wqy-zenhei)
 WEB_LIBRARIES=()
 WEB_COMMANDS=(emcc emcmake node cmake make pkg-config dpkg-source patch python3 pyftsubset)
-# The tests build and run the browser build too (under Node, and in headless
-# Chromium driven through Selenium): WEB_PACKAGES less what BUILD has.
-TEST_PACKAGES+=(emscripten dpkg-dev patch fonttools chromium chromium-driver python3-selenium)
-TEST_COMMANDS+=(emcc emcmake node dpkg-source patch python3 pyftsubset chromium chromedriver)
+# The tests build and run the browser build too (under Node, and in three
+# browser engines: headless Chromium through chromedriver and Selenium,
+# headless Firefox through the WebDriver BiDi it speaks itself, and
+# WebKitGTK's MiniBrowser, in libwebkit2gtk-4.1-0, through WebKitWebDriver
+# and Selenium under Xvfb): WEB_PACKAGES less what BUILD has.
+TEST_PACKAGES+=(emscripten dpkg-dev patch fonttools chromium chromium-driver python3-selenium
+                firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0)
+TEST_COMMANDS+=(emcc emcmake node dpkg-source patch python3 pyftsubset chromium chromedriver
+                firefox-esr WebKitWebDriver)
 
 DEPS_LOG=build/packages.log
 
