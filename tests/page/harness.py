@@ -611,12 +611,16 @@ class WebKit(WebDriverActions):
 
     def set_size(self, width, height):
         """The viewport's size: the window's, less what the browser's own
-        parts take of it."""
+        parts take of it (measured once, on the blank page it starts with);
+        returns once the page has the new size."""
         self.size = (width, height)
-        self.d.set_window_size(width, height)
-        inner = self.js("return [innerWidth, innerHeight]")
-        if inner != [width, height]:
-            self.d.set_window_size(2 * width - inner[0], 2 * height - inner[1])
+        if not hasattr(self, "chrome"):
+            w = self.d.get_window_size()
+            inner = self.js("return [innerWidth, innerHeight]")
+            self.chrome = (w["width"] - inner[0], w["height"] - inner[1])
+        self.d.set_window_size(width + self.chrome[0], height + self.chrome[1])
+        wait_for(f"the viewport to be {width} x {height}",
+                 lambda: self.js("return [innerWidth, innerHeight]") == [width, height])
 
     def set_viewport(self, width, height, dpr):
         if dpr != int(dpr):

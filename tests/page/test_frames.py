@@ -114,6 +114,15 @@ def stored_scale(page):
     return page.js("return localStorage.getItem('drovane.scale')")
 
 
+def largest_fit(page, above=0):
+    """The scale, once it is above the given one and the largest at which
+    the picture fits the stage (the viewport less the page's bar)."""
+    k, w, h, r = page.js("const s = document.getElementById('stage').getBoundingClientRect();"
+                         "return [drovane.scale(), s.width, s.height, devicePixelRatio]")
+    fit = max(1, min(int(w * r // W), int(h * r // H)))
+    return k if k > above and k == fit else None
+
+
 def test_resize(page, sim, args):
     """The picture is at the largest whole scale that fits, in device pixels,
     and refits when the viewport changes; Ctrl+- steps down and is
@@ -121,8 +130,7 @@ def test_resize(page, sim, args):
     page.open()
     k1 = page.js("return drovane.scale()")
     page.set_size(1400, 1200)
-    wait_for("a larger scale", lambda: page.js("return drovane.scale()") > k1)
-    k2 = page.js("return drovane.scale()")
+    k2 = wait_for("a larger scale, the largest that fits", lambda: largest_fit(page, above=k1))
     size = page.js("const r = document.getElementById('drovane').getBoundingClientRect();"
                    "return [r.width * devicePixelRatio, r.height * devicePixelRatio]")
     if size != [W * k2, H * k2]:
