@@ -343,23 +343,22 @@ class WebDriverActions:
 
     def touch(self, kind, points):
         fingers = getattr(self, "fingers", 0)
-        sources = []
+        source = lambda i, acts: {"type": "pointer", "id": f"finger{i}",  # noqa: E731
+                                  "parameters": {"pointerType": "touch"}, "actions": acts}
         if kind == "touchEnd":
-            for i in range(fingers):
-                sources.append([{"type": "pointerUp", "button": 0}])
+            self.actions([source(i, [{"type": "pointerUp", "button": 0}]) for i in range(fingers)])
             self.fingers = 0
-        else:
-            for i, (px, py) in enumerate(points):
-                acts = [{"type": "pointerMove", "x": self.point(px), "y": self.point(py),
-                         "origin": "viewport"}]
-                if kind == "touchStart":
-                    acts.append({"type": "pointerDown", "button": 0})
-                sources.append(acts)
-            if kind == "touchStart":
-                self.fingers = len(points)
-        self.actions([{"type": "pointer", "id": f"finger{i}",
-                       "parameters": {"pointerType": "touch"}, "actions": acts}
-                      for i, acts in enumerate(sources)])
+            return
+        moves = [[{"type": "pointerMove", "x": self.point(px), "y": self.point(py),
+                   "origin": "viewport"}] for px, py in points]
+        if kind == "touchMove":
+            self.actions([source(i, acts) for i, acts in enumerate(moves)])
+            return
+        # Fingers put down one after the other: Firefox makes pointer events
+        # of only the first of two touches that start in one tick.
+        for i, acts in enumerate(moves):
+            self.actions([source(i, acts + [{"type": "pointerDown", "button": 0}])])
+        self.fingers = len(points)
 
     def click_element(self, css):
         r = self.js("const r = document.querySelector(arguments[0]).getBoundingClientRect();"

@@ -74,16 +74,10 @@ def test_touch(page, sim, args):
     wait_for("a diagonal held by touch", lambda: re.search(r"^keys (RU|UR)$", page.recording(), re.M))
     touch("touchEnd", [])
     wait_for("the arrows let go", lambda: last_keys(page.recording()) == "-")
-    if page.engine == "firefox":
-        # Firefox makes pointer events of the first of two touches that its
-        # automation puts down together (both touchstart events come, one
-        # pointerdown); Chromium holds two fingers here.
-        print("  (firefox: two fingers at once are Chromium's part of this test)")
-    else:
-        touch("touchStart", [(pad[0] + 10, cy), (cx, pad[1] + pad[3] - 10)])  # two fingers
-        wait_for("two fingers holding Left and Down",
-                 lambda: re.search(r"^keys LD$", page.recording(), re.M))
-        touch("touchEnd", [])
+    touch("touchStart", [(pad[0] + 10, cy), (cx, pad[1] + pad[3] - 10)])  # two fingers
+    wait_for("two fingers holding Left and Down",
+             lambda: re.search(r"^keys LD$", page.recording(), re.M))
+    touch("touchEnd", [])
     # The menu button opens the system menu.
     m = page.js("const r = document.getElementById('menu').getBoundingClientRect();"
                 "return [r.left + r.width / 2, r.top + r.height / 2, r.width, r.height]")
