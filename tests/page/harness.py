@@ -16,16 +16,19 @@ bounded poll on a condition.
 """
 import argparse
 import base64
+import http.server
 import json
 import math
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
 import threading
 import time
+import zlib
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -664,8 +667,7 @@ def minibrowser():
 
 
 def png_of_rgb(w, h, rgb):
-    import struct
-    import zlib
+    """An 8-bit RGB PNG of the pixels (what read_rgb reads back)."""
     raw = b"".join(b"\0" + rgb[y * w * 3:(y + 1) * w * 3] for y in range(h))
 
     def chunk(kind, body):
@@ -686,7 +688,6 @@ class Page:
         self.engine = engine
         self.folder = folder
         handler = lambda *a, **k: Server(*a, directory=folder, **k)  # noqa: E731
-        import http.server
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         self.server.quiet = True
         self.server.preload = []
