@@ -511,6 +511,17 @@ class Firefox(WebDriverActions):
                          clip={"type": "box", "x": x, "y": y, "width": width, "height": height})
         return base64.b64decode(shot["data"])
 
+    def hide(self, hidden):
+        """Hides the page for real: another tab in front of it, closed again."""
+        if hidden:
+            self.cover = self.call("browsingContext.create", type="tab")["context"]
+        else:
+            self.call("browsingContext.close", context=self.cover)
+            self.call("browsingContext.activate", context=self.context)
+        want = "hidden" if hidden else "visible"
+        wait_for(f"the page to be {want}",
+                 lambda: self.js("return document.visibilityState") == want)
+
     def set_file(self, css, path):
         got = self.call("script.evaluate", expression=f"document.querySelector({json.dumps(css)})",
                         target={"context": self.context}, awaitPromise=False)
@@ -537,6 +548,9 @@ class WebKit(WebDriverActions):
         self.work = work
         self.env = env
         self.downloads = downloads
+        # MiniBrowser saves into the XDG download folder (else HOME).
+        with open(os.path.join(env["XDG_CONFIG_HOME"], "user-dirs.dirs"), "w") as f:
+            f.write(f'XDG_DOWNLOAD_DIR="{downloads}"\n')
         self.xvfb = self.driver = self.d = None
         self.dpr = None
         self.size = (width, height)
@@ -808,6 +822,28 @@ class Page:
         with open(path, "wb") as f:
             f.write(self.e.screenshot(x, y, width, height))
         return read_rgb(path)
+
+    # The stand-in for a hidden page where the engine cannot hide one
+    # (headless Chromium shows every tab; WebKitGTK's automation opens
+    # windows, all shown): the document's visibility, set by the test.
+    HIDE = """
+let hidden = false;
+Object.defineProperty(document, 'visibilityState', { get: () => hidden ? 'hidden' : 'visible' });
+Object.defineProperty(document, 'hidden', { get: () => hidden });
+window.setPageHidden = (h) => { hidden = h; document.dispatchEvent(new Event('visibilitychange')); };
+"""
+
+    def open_to_hide(self):
+        """Opens the page so that hide() can hide it."""
+        self.open(before=None if hasattr(self.e, "hide") else self.HIDE)
+
+    def hide(self, hidden):
+        """Hides the page (another tab in front of it, in Firefox) or shows it
+        again; elsewhere the stand-in's visibility changes."""
+        if hasattr(self.e, "hide"):
+            self.e.hide(hidden)
+        else:
+            self.js("setPageHidden(arguments[0])", hidden)
 
     def set_file(self, css, path):
         self.e.set_file(css, path)

@@ -88,25 +88,18 @@ def test_touch(page, sim, args):
     wait_for("the menu button to open the system menu", lambda: menu_shown(page))
 
 
-HIDE = """
-let hidden = false;
-Object.defineProperty(document, 'visibilityState', { get: () => hidden ? 'hidden' : 'visible' });
-Object.defineProperty(document, 'hidden', { get: () => hidden });
-window.setPageHidden = (h) => { hidden = h; document.dispatchEvent(new Event('visibilitychange')); };
-"""
-
-
 def test_hidden(page, sim, args):
     """A hidden page pauses a running game through its Enter command, as
-    minimising does on the desktop; Enter resumes it.  (Headless browsers
-    never hide a page: the document's visibility is stood in for.)"""
-    page.open(before=HIDE)
+    minimising does on the desktop; Enter resumes it.  (Firefox hides the
+    page behind another tab; the other engines' headless pages never hide,
+    and the document's visibility is stood in for.)"""
+    page.open_to_hide()
     page.press("Enter")
     wait_for("the game to start", lambda: events(page.recording(), "timer") > 3)
-    page.js("setPageHidden(true)")
+    page.hide(True)
     wait_for("the pause", lambda: events(page.recording(), "enter") == 2)
     ticks = events(page.recording(), "timer")
-    page.js("setPageHidden(false)")
+    page.hide(False)
     page.press("Enter")
     wait_for("the game to resume", lambda: events(page.recording(), "enter") == 3
              and events(page.recording(), "timer") > ticks + 3 or results(page.recording()))

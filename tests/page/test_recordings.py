@@ -92,18 +92,12 @@ def test_game(page, sim, args):
     if "keys R" not in rec or "keys UL" not in rec and "keys LU" not in rec:
         raise Failure("the held arrows are not in the recording")
     expect_same("the results screen", rgb, sim.last_frame(rec))
-    if page.engine == "webkit":
-        # MiniBrowser in automation mode saves no downloads: the recording
-        # is the page's own text (drovane.recording(), what the button saves).
-        print("  (webkit: MiniBrowser saves no downloads; the recording is drovane.recording()'s)")
-        saved = page.recording()
-    else:
-        page.click_element("#save")
-        path = wait_for("the downloaded recording", lambda: next(
-            (os.path.join(page.downloads, f) for f in os.listdir(page.downloads)
-             if f.endswith(".run")), None))
-        saved = wait_for("the download to finish", lambda: (
-            open(path, encoding="utf-8").read() if os.path.getsize(path) > 0 else None))
+    page.click_element("#save")
+    path = wait_for("the downloaded recording", lambda: next(
+        (os.path.join(page.downloads, f) for f in os.listdir(page.downloads)
+         if f.endswith(".run")), None))
+    saved = wait_for("the download to finish", lambda: (
+        open(path, encoding="utf-8").read() if os.path.getsize(path) > 0 else None))
     # The session went on while it downloaded (the message timer never stops):
     # what was saved continues what the results screen was taken with.
     if not saved.startswith(rec):
