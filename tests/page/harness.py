@@ -435,7 +435,8 @@ class Firefox(WebDriverActions):
             self.browser = subprocess.Popen(
                 [firefox, "--headless", "--no-remote", "--profile", profile,
                  f"--window-size={width},{height}", "--remote-debugging-port", "0", "about:blank"],
-                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                env=dict(env, MOZ_CRASHREPORTER_DISABLE="1"))
             where = os.path.join(profile, "WebDriverBiDiServer.json")
 
             def port():
