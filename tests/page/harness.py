@@ -195,22 +195,24 @@ class Chromium:
                     return int(first) if first.isdigit() else None
                 except OSError:
                     return None
-            devtools = wait_for("the browser's DevTools port", devtools_port)
-            # chromedriver takes a port of the system's choosing and says
-            # which; it and the browser are reached at 127.0.0.1 by address
-            # (a fresh system without an /etc/hosts cannot resolve localhost).
+            devtools = wait_for("the browser's DevTools port", devtools_port, timeout=2 * SOON)
+            # chromedriver takes a port of the system's choosing (and says
+            # which in its log); it and the browser are reached at 127.0.0.1
+            # by address (a fresh system without an /etc/hosts cannot
+            # resolve localhost).
             driver = shutil.which("chromedriver") or "/usr/bin/chromedriver"
-            self.chromedriver = subprocess.Popen([driver, "--port=0"], stdout=subprocess.PIPE,
-                                                 stderr=subprocess.DEVNULL, text=True, env=env)
-            said = []
+            log = os.path.join(work, "chromedriver.log")
+            with open(log, "w") as out:
+                self.chromedriver = subprocess.Popen([driver, "--port=0"], stdout=out,
+                                                     stderr=subprocess.STDOUT, env=env)
 
-            def read():
-                for line in self.chromedriver.stdout:
-                    m = re.search(r"started successfully on port (\d+)", line)
-                    if m:
-                        said.append(int(m.group(1)))
-            threading.Thread(target=read, daemon=True).start()
-            port = wait_for("chromedriver's port", lambda: said and said[0])
+            def port():
+                if self.chromedriver.poll() is not None:
+                    with open(log) as f:
+                        said = f.read().strip()
+                    raise Failure(f"chromedriver exited ({self.chromedriver.returncode}): {said}")
+                return listening_port(self.chromedriver.pid)
+            port = wait_for("chromedriver to listen", port, timeout=2 * SOON)
             o = Options()
             o.debugger_address = f"127.0.0.1:{devtools}"
             self.d = webdriver.Remote(
@@ -585,7 +587,7 @@ class WebKit(WebDriverActions):
             if self.driver.poll() is not None:
                 raise Failure(f"WebKitWebDriver exited ({self.driver.returncode})")
             return listening_port(self.driver.pid)
-        port = wait_for("WebKitWebDriver to listen", port)
+        port = wait_for("WebKitWebDriver to listen", port, timeout=2 * SOON)
         o = Options()
         o.binary_location = minibrowser()
         o.add_argument("--automation")
