@@ -92,8 +92,45 @@ def private_env(work, **extra):
     # No session bus: nothing may autolaunch one that outlives the test.
     env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + os.path.join(work, "run", "no-bus")
     env["NO_AT_BRIDGE"] = "1"
+    env["MESA_SHADER_CACHE_DISABLE"] = "true"
     env.update(extra)
     return env
+
+
+def processes_of(work):
+    """The processes still running with the private HOME of a test's folder:
+    the browsers' own helpers (WebKit's web processes, Firefox's crash
+    helper), which may outlive the browser that started them."""
+    mark = f"HOME={os.path.join(work, 'home')}".encode()
+    found = []
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit() or int(pid) == os.getpid():
+            continue
+        try:
+            with open(f"/proc/{pid}/environ", "rb") as f:
+                if mark in f.read().split(b"\0"):
+                    found.append(int(pid))
+        except OSError:
+            pass
+    return found
+
+
+def remove(work):
+    """Removes a test's folder once nothing of its browsers runs any more
+    (what still runs after a bound is killed: it would write on)."""
+    try:
+        wait_for("the browsers' helpers to end", lambda: not processes_of(work))
+    except Failure:
+        for pid in processes_of(work):
+            try:
+                os.kill(pid, 9)
+            except OSError:
+                pass
+    for _ in range(5):
+        shutil.rmtree(work, ignore_errors=True)
+        if not os.path.exists(work):
+            return
+        time.sleep(0.2)
 
 
 def stop(p):
@@ -1034,7 +1071,7 @@ def main(names):
         try:
             page = Page(args.page, work, engine=args.engine, **getattr(test, "page_options", {}))
         except BaseException:
-            shutil.rmtree(work, ignore_errors=True)
+            remove(work)
             raise
         try:
             test(page, Sim(args.sim, work), args)
@@ -1059,7 +1096,7 @@ def main(names):
         finally:
             page.close()
             if not keep:
-                shutil.rmtree(work, ignore_errors=True)
+                remove(work)
     if failed:
         return 1
     return SKIPPED if skipped == len(args.tests) else 0
