@@ -178,7 +178,8 @@ def test_fullscreen(page, sim, args):
     the largest whole scale that fits it, and back."""
     if page.engine == "firefox":
         raise Skip("headless Firefox refuses every fullscreen request (a fullscreenerror event, "
-                   "even after a trusted click); Chromium and WebKit run this test")
+                   "even after a trusted click; document.hasFocus() stays false there); "
+                   "Chromium and WebKit run this test")
     page.open()
     k = page.js("return drovane.scale()")
     page.click_element("#fullscreen")
