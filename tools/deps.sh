@@ -62,12 +62,15 @@ LINT_COMMANDS=(lintian)
 WEB_PACKAGES=(emscripten cmake make pkg-config dpkg-dev patch python3 fonttools fonts-wqy-zenhei)
 WEB_LIBRARIES=()
 WEB_COMMANDS=(emcc emcmake node cmake make pkg-config dpkg-source patch python3 pyftsubset)
-# The tests build and run the browser build too (under Node, and in headless
-# Chromium driven through Selenium): WEB_PACKAGES less what BUILD has.
+# The tests build and run the browser build too (under Node, and in three
+# browser engines: headless Chromium through chromedriver and Selenium,
+# headless Firefox through the WebDriver BiDi it speaks itself, and
+# WebKitGTK's MiniBrowser, in libwebkit2gtk-4.1-0, through WebKitWebDriver
+# and Selenium under Xvfb): WEB_PACKAGES less what BUILD has.
 TEST_PACKAGES+=(emscripten dpkg-dev patch fonttools chromium chromium-driver python3-selenium
-               imagemagick)
+                firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0 imagemagick)
 TEST_COMMANDS+=(emcc emcmake node dpkg-source patch python3 pyftsubset chromium chromedriver
-               convert)
+                firefox-esr WebKitWebDriver convert)
 # ./check builds the Debian package too (tools/package-lint.sh) and lints it.
 TEST_PACKAGES+=(file lintian)
 TEST_COMMANDS+=(file lintian)
