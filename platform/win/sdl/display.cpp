@@ -13,6 +13,7 @@
 #include "platform/win/scale_policy.h"
 #include "platform/win/sdl/wayland_extras.h"
 #include "platform/win/settings.h"
+#include "platform/win/trace.h"
 
 namespace winlayer {
 
@@ -255,6 +256,7 @@ void Rescale(SDL_Window* window, int lw, int lh, int k, bool dialog) {
     SDL_HideWindow(window);
     SDL_SetWindowSize(window, w, h);
     SDL_ShowWindow(window);
+    WaylandShowAgainIfUnmapped(window);
     return;
   }
   if (window == g_coveringWindow) {
@@ -331,6 +333,7 @@ std::optional<std::int64_t> CursorTimeout(std::int64_t nowNs) {
   if (nowNs >= due) {
     SDL_ShowCursor(SDL_DISABLE);
     g_cursorHidden = true;
+    if (Tracing()) std::fprintf(stderr, "drovane-trace cursor-hidden %lld\n", WallMicros());
     return std::nullopt;
   }
   return due - nowNs;

@@ -10,6 +10,7 @@
 #include "platform/win/sdl/display.h"
 #include "platform/win/sdl/gamepad.h"
 #include "platform/win/sdl/native_window.h"
+#include "platform/win/sdl/wayland_extras.h"
 #include "platform/win/sdl/x11_wait.h"
 
 namespace winlayer::backend {
@@ -80,6 +81,8 @@ void Translate(const SDL_Event& e, EventSink sink) {
   Event ev;
   switch (e.type) {
     case SDL_QUIT:
+      // SDL's Wayland driver quits when its connection fails.
+      ExitIfWaylandLost();
       ev.kind = Event::Kind::Quit;
       sink(ev);
       break;

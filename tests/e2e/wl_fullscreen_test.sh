@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Fullscreen and back on a Wayland compositor (the first argument), the
+# pointer hidden in between, twice: the game lives on (SDL before 2.28.5
+# crashed showing the pointer again after its own warp back to where the
+# pointer was, on mutter), the settings follow, and the keys still reach it.
+. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/wl_lib.sh"
+start_compositor
+start_game_on_wayland
+fullscreen_saved() { grep -qx "fullscreen=$1" "$XDG_CONFIG_HOME/drovane/drovane.conf" 2>/dev/null; }
+hidden() { grep -c '^drovane-trace cursor-hidden ' "$WORK/game.err"; }
+for round in 1 2; do
+  # The pointer over the game's picture, where the window comes back.
+  if on_x; then
+    timeout 5 xdotool mousemove --window "$HOST_WID" $((GX + 160)) $((GY + 140)) ||
+      fail "xdotool mousemove failed"
+  fi
+  before=$(hidden)
+  wl_key F11
+  wait_for $SOON fullscreen_saved 1 || fail "F11 did not make the game fullscreen (round $round)"
+  wait_for $SOON eval '[ "$(hidden)" -gt "$before" ]' ||
+    fail "the pointer was never hidden in fullscreen (round $round)"
+  wl_key F11
+  wait_for $SOON eval 'game_ended || title_shown title 327 277 4000'
+  if game_ended; then
+    wait_exit 1
+    fail "the game died leaving fullscreen (exit code $EXIT_CODE, round $round)"
+  fi
+  fullscreen_saved 0 || fail "F11 did not leave fullscreen (round $round)"
+  wait_title
+done
+start_running
+wl_key Escape
+wait_exit $SOON
+[ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE after Esc"
+echo "ok"
