@@ -17,7 +17,7 @@ below_panel() { echo 0 $((PANEL * OUT_SCALE)) $((OUT_W * OUT_SCALE)) $((OUT_H * 
 face() { px count "$CAP" $(below_panel) C0C0C0; }
 about_shown() { capture_output about; [ "$(face)" -ge 20000 ]; }
 about_gone() { capture_output gone; [ "$(face)" -lt 2000 ]; }
-wl_key alt+space
+open_system_menu
 wait_for $SOON eval 'capture_output menu; [ "$(face)" -ge 3000 ]' || fail "no system menu after Alt+Space"
 # Its last item, About, chosen with Up and Enter (wtype's virtual keyboard
 # has a keymap of its own, in which the letters do not come through to SDL

@@ -37,7 +37,10 @@ SWAY_KEYBOARD_PID=
 HOST_PID=   # mutter, kwin or cage
 LAUNCH_PID= # what started it
 HOST_WID=   # the X window that shows the output (weston's too)
-trap 'stop_compositor; cleanup' EXIT
+trap 'stop_other; stop_compositor; cleanup' EXIT
+stop_other() {
+  [ -z "${OTHER_PID:-}" ] || { kill -KILL "$OTHER_PID" 2>/dev/null; wait "$OTHER_PID" 2>/dev/null; }
+}
 
 # start_compositor [SCALE]: the compositor with one output of that scale.
 start_compositor() {
@@ -372,21 +375,57 @@ wl_click() {
 
 # focus_away / focus_back: the keyboard to no window of the game's and back.
 # weston: a click on its desktop, then one on the game's picture; sway: an
-# empty workspace, then the game's again.
+# empty workspace, then the game's again; mutter, kwin and cage: another
+# client's window (a second copy of the game, with settings of its own),
+# which takes the keyboard as it shows, then that client ended (and a click
+# on the game's picture where the compositor gives the keyboard back to no
+# window by itself).
+OTHER_PID=
 focus_away() {
-  if [ "$COMPOSITOR" = weston ]; then
-    wl_click $((OUT_W - 20)) $((OUT_H - 20))
-  else
-    swaymsg_ workspace 2
-  fi
+  case "$COMPOSITOR" in
+    weston) wl_click $((OUT_W - 20)) $((OUT_H - 20)) ;;
+    sway) swaymsg_ workspace 2 ;;
+    *)
+      : >"$WORK/other.err"
+      env -u DISPLAY WAYLAND_DISPLAY="$WAYLAND_SOCKET_NAME" XDG_CONFIG_HOME="$WORK/other-config" \
+        DROVANE_TRACE=1 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$DROVANE" \
+        >/dev/null 2>"$WORK/other.err" &
+      OTHER_PID=$!
+      wait_for $SOON grep -q '^drovane-trace first-frame ' "$WORK/other.err" ||
+        fail "the other client showed no window on $COMPOSITOR"
+      ;;
+  esac
 }
 focus_back() {
-  if [ "$COMPOSITOR" = weston ]; then
-    wl_click $((GX + 160)) $((GY + 200))
-  else
-    swaymsg_ workspace 1
-    swaymsg_ '[app_id="drovane"] focus'
-  fi
+  case "$COMPOSITOR" in
+    weston) wl_click $((GX + 160)) $((GY + 200)) ;;
+    sway)
+      swaymsg_ workspace 1
+      swaymsg_ '[app_id="drovane"] focus'
+      ;;
+    *)
+      if [ -n "$OTHER_PID" ]; then
+        kill -TERM "$OTHER_PID" 2>/dev/null
+        wait "$OTHER_PID" 2>/dev/null
+        OTHER_PID=
+      fi
+      [ "$COMPOSITOR" = mutter ] && wl_click $((GX + 160)) $((GY + 200))
+      ;;
+  esac
+  return 0
+}
+
+# open_system_menu: Alt+Space, or a right click on the game's picture where
+# the compositor keeps Alt+Space for its own window menu (mutter, kwin).
+open_system_menu() {
+  case "$COMPOSITOR" in
+    mutter | kwin)
+      timeout 5 xdotool mousemove --window "$HOST_WID" $((GX + 100)) $((GY + 100)) click 3 ||
+        fail "xdotool click failed"
+      pointer_away
+      ;;
+    *) wl_key alt+space ;;
+  esac
 }
 
 # start_game_on_wayland ARG...: the game on the compositor; its title screen
