@@ -338,15 +338,27 @@ title_shown() {   # title_shown NAME W H LEAST: the box, with title text in it
   [ "$(px count "$CAP" "$x" "$y" $((x + w)) $((y + h)) text)" -ge "$4" ]
 }
 
-# wait_title [W H]: the title screen shown in a W x H box (327 x 277);
-# GX GY are its top-left corner then.
+# wait_title [W H]: the title screen shown in a W x H box (327 x 277; on
+# cage, which maximises the window, 654 x 554: the largest whole scale that
+# fits its output, centred); GX GY are its top-left corner then.
 GX=
 GY=
 wait_title() {
   local w=${1:-327} h=${2:-277}
+  if [ "$COMPOSITOR" = cage ] && [ $# -eq 0 ]; then
+    w=654
+    h=554
+  fi
   wait_for $SOON title_shown title "$w" "$h" $((w * h / 20)) ||
     fail "no $w x $h title screen on $COMPOSITOR (black box: ${GAME_BOX:-none})"
   read -r GX GY _ _ <<<"$GAME_BOX"
+  # Centred across cage's output, and down the window (whose height leaves
+  # out a title bar that cage does not show).
+  if [ "$COMPOSITOR" = cage ]; then
+    [ $((GX - (OUT_W - w) / 2)) -ge -1 ] && [ $((GX - (OUT_W - w) / 2)) -le 1 ] &&
+      [ $((GY - (OUT_H - h) / 2)) -ge -24 ] && [ $((GY - (OUT_H - h) / 2)) -le 1 ] ||
+      fail "the maximised window's picture is not centred on cage (black box: $GAME_BOX)"
+  fi
 }
 
 # weston's pointer and the X pointer brought together (lib.sh).
