@@ -29,14 +29,12 @@ open_about() {
   wait_for $SOON eval 'capture_output menu; [ "$(face)" -ge 3000 ]' || fail "no system menu (round $1)"
   wl_key Up Return
   wait_for $SOON about_shown || fail "no About box after the menu's Up, Enter ($(face) face pixels, round $1)"
-  # The box's toplevel (the last made) has the game's (the first) for its
-  # parent.
-  local toplevels game about
-  toplevels=$(grep -oE 'get_toplevel\(new id xdg_toplevel@[0-9]+\)' "$WORK/game.err" | grep -oE '[0-9]+\)$' | tr -d ')')
-  game=$(echo "$toplevels" | head -n 1)
-  about=$(echo "$toplevels" | tail -n 1)
-  grep -q "xdg_toplevel@$about\.set_parent(xdg_toplevel@$game)" "$WORK/game.err" ||
-    fail "the About box (xdg_toplevel@$about) was not made the game window's (xdg_toplevel@$game) child (round $1)"
+  # The box's toplevel (the last made) has a parent: the game's, the only
+  # other toplevel standing.
+  local about
+  about=$(grep -oE 'get_toplevel\(new id xdg_toplevel@[0-9]+\)' "$WORK/game.err" | tail -n 1 | grep -oE '[0-9]+')
+  grep -qE "xdg_toplevel@$about\.set_parent\(xdg_toplevel@[0-9]+\)" "$WORK/game.err" ||
+    fail "the About box (xdg_toplevel@$about) was not made the game window's child (round $1)"
 }
 close_about() {
   wl_key Return

@@ -21,7 +21,7 @@ for round in 1 2; do
   wait_for $SOON eval '[ "$(hidden)" -gt "$before" ]' ||
     fail "the pointer was never hidden in fullscreen (round $round)"
   wl_key F11
-  wait_for $SOON eval 'game_ended || title_shown title 327 277 4000'
+  wait_for $SOON eval 'game_ended || title_shown title $TITLE_W $TITLE_H 4000'
   if game_ended; then
     wait_exit 1
     fail "the game died leaving fullscreen (exit code $EXIT_CODE, round $round)"

@@ -338,17 +338,17 @@ title_shown() {   # title_shown NAME W H LEAST: the box, with title text in it
   [ "$(px count "$CAP" "$x" "$y" $((x + w)) $((y + h)) text)" -ge "$4" ]
 }
 
-# wait_title [W H]: the title screen shown in a W x H box (327 x 277; on
-# cage, which maximises the window, 654 x 554: the largest whole scale that
-# fits its output, centred); GX GY are its top-left corner then.
+# wait_title [W H]: the title screen shown in a W x H box (TITLE_W x
+# TITLE_H: 327 x 277; on cage, which maximises the window, 654 x 554, the
+# largest whole scale that fits its output, centred); GX GY are its top-left
+# corner then.
 GX=
 GY=
+TITLE_W=327
+TITLE_H=277
+[ "$COMPOSITOR" != cage ] || { TITLE_W=654; TITLE_H=554; }
 wait_title() {
-  local w=${1:-327} h=${2:-277}
-  if [ "$COMPOSITOR" = cage ] && [ $# -eq 0 ]; then
-    w=654
-    h=554
-  fi
+  local w=${1:-$TITLE_W} h=${2:-$TITLE_H}
   wait_for $SOON title_shown title "$w" "$h" $((w * h / 20)) ||
     fail "no $w x $h title screen on $COMPOSITOR (black box: ${GAME_BOX:-none})"
   read -r GX GY _ _ <<<"$GAME_BOX"
