@@ -3,6 +3,7 @@
 # pointer hidden in between, twice: the game lives on (SDL before 2.28.5
 # crashed showing the pointer again after its own warp back to where the
 # pointer was, on mutter), the settings follow, and the keys still reach it.
+# On sway the compositor's own fullscreen, on and off, is followed too.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/wl_lib.sh"
 start_compositor
@@ -29,6 +30,21 @@ for round in 1 2; do
   fullscreen_saved 0 || fail "F11 did not leave fullscreen (round $round)"
   wait_title
 done
+# sway takes the window into fullscreen and out of it by itself: the
+# settings follow, and F11 then toggles from what the window is.
+if [ "$COMPOSITOR" = sway ]; then
+  sway_fullscreen() { timeout 5 swaymsg -t get_tree | grep -q '"fullscreen_mode": 1'; }
+  swaymsg_ '[app_id="drovane"] fullscreen enable'
+  wait_for $SOON fullscreen_saved 1 || fail "the settings did not follow sway's fullscreen"
+  swaymsg_ '[app_id="drovane"] fullscreen disable'
+  wait_for $SOON fullscreen_saved 0 || fail "the settings did not follow sway leaving fullscreen"
+  wl_key F11
+  wait_for $SOON sway_fullscreen || fail "F11 after sway left fullscreen did nothing"
+  fullscreen_saved 1 || fail "F11 after sway left fullscreen: the settings say otherwise"
+  wl_key F11
+  wait_for $SOON fullscreen_saved 0 || fail "F11 did not leave fullscreen after sway's"
+  wait_title
+fi
 start_running
 wl_key Escape
 wait_exit $SOON

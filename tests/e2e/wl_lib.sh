@@ -349,16 +349,20 @@ TITLE_H=277
 [ "$COMPOSITOR" != cage ] || { TITLE_W=654; TITLE_H=554; }
 wait_title() {
   local w=${1:-$TITLE_W} h=${2:-$TITLE_H}
-  wait_for $SOON title_shown title "$w" "$h" $((w * h / 20)) ||
-    fail "no $w x $h title screen on $COMPOSITOR (black box: ${GAME_BOX:-none})"
+  wait_for $SOON title_placed "$w" "$h" ||
+    fail "no $w x $h title screen on $COMPOSITOR$([ "$COMPOSITOR" != cage ] || echo ", centred") (black box: ${GAME_BOX:-none})"
   read -r GX GY _ _ <<<"$GAME_BOX"
-  # Centred across cage's output, and down the window (whose height leaves
-  # out a title bar that cage does not show).
-  if [ "$COMPOSITOR" = cage ]; then
-    [ $((GX - (OUT_W - w) / 2)) -ge -1 ] && [ $((GX - (OUT_W - w) / 2)) -le 1 ] &&
-      [ $((GY - (OUT_H - h) / 2)) -ge -24 ] && [ $((GY - (OUT_H - h) / 2)) -le 1 ] ||
-      fail "the maximised window's picture is not centred on cage (black box: $GAME_BOX)"
-  fi
+}
+# On cage centred across the output, and down the window (whose height
+# leaves out a title bar that cage does not show).
+title_placed() {
+  title_shown title "$1" "$2" $(($1 * $2 / 20)) || return 1
+  [ "$COMPOSITOR" = cage ] || return 0
+  local x y
+  read -r x y _ _ <<<"$GAME_BOX"
+  x=$((x - (OUT_W - $1) / 2))
+  y=$((y - (OUT_H - $2) / 2))
+  [ "$x" -ge -1 ] && [ "$x" -le 1 ] && [ "$y" -ge -24 ] && [ "$y" -le 1 ]
 }
 
 # weston's pointer and the X pointer brought together (lib.sh).

@@ -223,7 +223,31 @@ void SetWindowFullscreen(SDL_Window* window, bool on) {
   }
 }
 
+namespace {
+SDL_Window* g_mainWindow = nullptr;
+int g_mainW = 0, g_mainH = 0;
+}  // namespace
+
+void NoteMainWindow(SDL_Window* window, int lw, int lh) {
+  g_mainWindow = window;
+  g_mainW = lw;
+  g_mainH = lh;
+}
+
+void FollowFullscreen(SDL_Window* window) {
+  if (!window || window != g_mainWindow || !OnWayland()) return;
+  const bool is = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+  if (is == Fullscreen()) return;
+  SetFullscreen(is, true);
+  Remember();
+  if (!is) {
+    const int k = TheScalePolicy().InForce(), index = DisplayOf(window);
+    SDL_SetWindowSize(window, WindowSize(g_mainW * k, index), WindowSize(g_mainH * k, index));
+  }
+}
+
 void ForgetWindow(SDL_Window* window) {
+  if (window == g_mainWindow) g_mainWindow = nullptr;
   if (window == g_coveringWindow) g_coveringWindow = nullptr;
   KeyboardCame(window);
   std::erase_if(g_toldFrames, [window](const auto& told) { return told.first == window; });

@@ -70,6 +70,15 @@ void KeyboardCame(SDL_Window* window);
 void SetWindowFullscreen(SDL_Window* window, bool on);
 // The window goes away.
 void ForgetWindow(SDL_Window* window);
+// The main window, whose fullscreen is the setting's, and its client size
+// before scaling.
+void NoteMainWindow(SDL_Window* window, int lw, int lh);
+// Under Wayland the compositor may take the main window into fullscreen or
+// out of it by itself (sway's $mod+f): after any change to the window the
+// setting follows what the window is, and a window the compositor took out
+// of fullscreen is given its size at the scale in force again (the
+// compositor would otherwise keep the size it drew at in between).
+void FollowFullscreen(SDL_Window* window);
 // Centres a shown window's frame over its owner's frame, or on the screen's
 // usable area, at the largest scale up to its own that fits with the frame.
 void PlaceFrame(SDL_Window* window, int lw, int lh, SDL_Window* owner);

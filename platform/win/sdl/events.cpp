@@ -119,6 +119,7 @@ void Translate(const SDL_Event& e, EventSink sink) {
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
         display::KeyboardCame(SDL_GetWindowFromID(e.window.windowID));
+      display::FollowFullscreen(SDL_GetWindowFromID(e.window.windowID));
       ev.kind = Event::Kind::Window;
       ev.window = e.window.windowID;
       ev.change = WindowChange(e.window.event);

@@ -70,6 +70,7 @@ NativeWindow* MakeWindow(const std::string& utf8Title, int lw, int lh, NativeWin
   window->id = SDL_GetWindowID(sdl);
   WaylandWatchConnection(sdl);
   window->owner = ownerSdl;
+  if (!ownerSdl) display::NoteMainWindow(sdl, lw, lh);
   // An X11 window is marked before it is mapped; a Wayland one has no
   // toplevel to mark until it is shown.
   if (ownerSdl && !OnWayland()) {
