@@ -304,6 +304,22 @@ void Rescale(SDL_Window* window, int lw, int lh, int k, bool dialog) {
   SDL_SetWindowPosition(window, r.x, r.y);
 }
 
+void FollowMaximised(SDL_Window* window, bool maximised) {
+  if (!window || window != g_mainWindow || !OnWayland() || IsFullscreen(window)) return;
+  const bool resizable = (SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE) != 0;
+  if (maximised == resizable) return;
+  SDL_SetWindowResizable(window, maximised ? SDL_TRUE : SDL_FALSE);
+  if (maximised) {
+    g_remapping = window;
+    SDL_HideWindow(window);
+    SDL_ShowWindow(window);
+    WaylandShowAgainIfUnmapped(window);
+  } else {
+    const int k = TheScalePolicy().InForce(), index = DisplayOf(window);
+    SDL_SetWindowSize(window, WindowSize(g_mainW * k, index), WindowSize(g_mainH * k, index));
+  }
+}
+
 void PlaceFrame(SDL_Window* window, int lw, int lh, SDL_Window* owner) {
   if (IsFullscreen(window)) return;
   const FrameBorders b = BordersOf(window);

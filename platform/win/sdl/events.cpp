@@ -120,6 +120,9 @@ void Translate(const SDL_Event& e, EventSink sink) {
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
         display::KeyboardCame(SDL_GetWindowFromID(e.window.windowID));
       display::FollowFullscreen(SDL_GetWindowFromID(e.window.windowID));
+      if (e.window.event == SDL_WINDOWEVENT_MAXIMIZED || e.window.event == SDL_WINDOWEVENT_RESTORED)
+        display::FollowMaximised(SDL_GetWindowFromID(e.window.windowID),
+                                 e.window.event == SDL_WINDOWEVENT_MAXIMIZED);
       ev.kind = Event::Kind::Window;
       ev.window = e.window.windowID;
       ev.change = WindowChange(e.window.event);

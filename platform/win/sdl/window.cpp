@@ -31,12 +31,7 @@ NativeWindow* MakeWindow(const std::string& utf8Title, int lw, int lh, NativeWin
   const int w = display::WindowSize(lw * k, screen), h = display::WindowSize(lh * k, screen);
   int x, y;
   display::InitialPosition(w, h, ownerSdl, x, y);
-  // A Wayland compositor may maximise the main window or give it a size of
-  // its own (a kiosk's, a tiling layout's), as an X11 window manager may:
-  // SDL takes the size it is given only for a resizable window, and the
-  // picture then shows at the largest whole scale that fits, centred.
-  const Uint32 wayland = SDL_WINDOW_ALLOW_HIGHDPI | (ownerSdl ? 0 : SDL_WINDOW_RESIZABLE);
-  const Uint32 flags = SDL_WINDOW_HIDDEN | (OnWayland() ? wayland : 0);
+  const Uint32 flags = SDL_WINDOW_HIDDEN | (OnWayland() ? SDL_WINDOW_ALLOW_HIGHDPI : 0);
   SDL_Window* sdl = SDL_CreateWindow(utf8Title.c_str(), x, y, w, h, flags);
   if (!sdl) {
     error = SDL_GetError();
