@@ -205,8 +205,8 @@ kill_compositor() {
   esac
 }
 
-# sway on its headless backend, every window of the game floating (as a
-# dialog floats by itself), with no X server of its own.  sway refuses to
+# sway on its headless backend (the game's windows float by themselves, as
+# windows of a fixed size do), with no X server of its own.  sway refuses to
 # run as root: then it runs as nobody, in a runtime directory of nobody's.
 start_sway() {
   local tool
@@ -224,7 +224,6 @@ start_sway() {
   cat >"$WORK/sway.conf" <<EOF
 xwayland disable
 output HEADLESS-1 mode ${OUT_W}x${OUT_H} scale $OUT_SCALE bg #406080 solid_color
-for_window [app_id="drovane"] floating enable
 default_floating_border normal
 focus_follows_mouse no
 EOF
@@ -315,7 +314,10 @@ wl_key() {
 # title screen's box is found from its text instead: at 1x the text's box is
 # 205 x 198 pixels at (60, 26) of the picture.
 GAME_BOX=
-black_desktop() { [ "$COMPOSITOR" = kwin ] || [ "$COMPOSITOR" = cage ]; }
+# (BY_TEXT=1: so too where the window is larger than the picture, its black
+# all round it.)
+BY_TEXT=
+black_desktop() { [ -n "$BY_TEXT" ] || [ "$COMPOSITOR" = kwin ] || [ "$COMPOSITOR" = cage ]; }
 game_box_is() {   # game_box_is NAME W H: the capture NAME shows a W x H box
   capture_output "$1"
   local area="0 $((PANEL * OUT_SCALE)) $((OUT_W * OUT_SCALE - 2)) $((OUT_H * OUT_SCALE - 2))"

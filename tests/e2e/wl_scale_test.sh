@@ -43,6 +43,29 @@ wl_key ctrl+minus
 wait_for $SOON game_box_is back 327 277 ||
   fail "Ctrl+= went past 2x on a 1024 x 768 output (black box after Ctrl+-: ${GAME_BOX:-none})"
 read -r GX GY _ _ <<<"$GAME_BOX"
+if [ "$COMPOSITOR" = sway ]; then
+  # The window floats by itself (it has a fixed size), and still floats
+  # after the size keys.
+  sway_floating() { timeout 5 swaymsg -t get_tree | grep -q '"type": "floating_con"'; }
+  sway_floating || fail "the game's window does not float on sway after Ctrl+= and Ctrl+-"
+  # Tiled, the layout decides its size (the picture at the largest whole
+  # scale of the tile, centred): the size keys say so, once, and change
+  # nothing.
+  swaymsg_ '[app_id="drovane"] floating disable'
+  BY_TEXT=1
+  PANEL=30   # below the tile's title bar, whose title is text too
+  wait_for $SOON game_box_is tiled 654 554 ||
+    fail "the tiled window does not show the game at 2x (black box: ${GAME_BOX:-none})"
+  decides() { grep -c 'the compositor decides the window.s size' "$WORK/game.err"; }
+  wl_key ctrl+equal
+  wait_for $SOON eval '[ "$(decides)" -eq 1 ]' || fail "Ctrl+= on the tiled window said nothing"
+  wl_key ctrl+minus
+  sway_floating && fail "the size keys floated the tiled window"
+  [ "$(decides)" -eq 1 ] || fail "the size keys on the tiled window said so more than once"
+  game_box_is tiled 654 554 || fail "the size keys changed the tiled window (black box: ${GAME_BOX:-none})"
+  BY_TEXT=
+  PANEL=0
+fi
 [ "$COMPOSITOR" = weston ] || [ "$COMPOSITOR" = mutter ] && focus_back
 start_running
 wl_key Escape

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/win/app.h"
 #include "platform/win/scale.h"
 #include "platform/win/scale_policy.h"
 #include "platform/win/sdl/wayland_extras.h"
@@ -263,8 +264,44 @@ void KeyboardCame(SDL_Window* window) {
   if (window == g_remapping) g_remapping = nullptr;
 }
 
+namespace {
+
+// Under Wayland: the compositor gives the shown main window a size of its
+// own (a tiling layout's, a maximised window's), not one of the game's
+// whole scales.
+bool CompositorDecidesTheSize(SDL_Window* window, int lw, int lh) {
+  if (SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE) return true;  // maximised
+  int cw = 0, ch = 0;
+  SDL_GetWindowSize(window, &cw, &ch);
+  const int index = DisplayOf(window);
+  for (int j = 1; j <= 16; ++j)
+    if (cw == WindowSize(lw * j, index) && ch == WindowSize(lh * j, index)) return false;
+  return true;
+}
+
+// Said once a run: the size keys chose a scale that the window cannot take.
+void SayTheCompositorDecides() {
+  static bool said = false;
+  if (said) return;
+  said = true;
+  std::fprintf(stderr,
+               "%s: the compositor decides the window's size (a tiling layout, or maximised); "
+               "the scale chosen shows once the window floats\n",
+               ProgramName().c_str());
+}
+
+}  // namespace
+
 void Rescale(SDL_Window* window, int lw, int lh, int k, bool dialog) {
   if (OnWayland()) {
+    // Where the compositor decides the window's size, a new size is not
+    // asked for: it would change nothing, and a window shown anew might
+    // not keep its place in the layout.
+    if (!dialog && !IsFullscreen(window) && (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN) &&
+        CompositorDecidesTheSize(window, lw, lh)) {
+      SayTheCompositorDecides();
+      return;
+    }
     // A Wayland client cannot place its window, and a compositor keeps a
     // window's top-left corner when it grows, which can take it off the
     // output: the main window is shown anew at its new size, and the
@@ -281,6 +318,7 @@ void Rescale(SDL_Window* window, int lw, int lh, int k, bool dialog) {
     SDL_SetWindowSize(window, w, h);
     SDL_ShowWindow(window);
     WaylandShowAgainIfUnmapped(window);
+    WaylandTellFixedSize(window);
     return;
   }
   if (window == g_coveringWindow) {

@@ -94,6 +94,14 @@ void WaylandShowAgainIfUnmapped(SDL_Window* window) {
   SDL_ShowWindow(window);
 }
 
+void WaylandTellFixedSize(SDL_Window* window) {
+  if (!window || !OnWayland() || (SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE) ||
+      (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN))
+    return;
+  // Any minimum makes SDL send the fixed window's own size as both limits.
+  SDL_SetWindowMinimumSize(window, 1, 1);
+}
+
 namespace {
 
 #ifdef DROVANE_HAVE_LIBDECOR

@@ -36,6 +36,15 @@ void ExitIfWaylandLost();
 // never seen.  It is then shown again, with libdecor from the start.
 void WaylandShowAgainIfUnmapped(SDL_Window* window);
 
+// A Wayland window just shown, before its first picture: SDL 2 tells the
+// compositor that a fixed-size window has a fixed size (its minimum and
+// maximum sizes) only once it has been in fullscreen, so a compositor
+// takes it as resizable when it maps: sway tiles it (and tiles it again
+// when it is shown anew at a new size, though the player floated it), KWin
+// offers to maximise it until it comes back from fullscreen.  It is told
+// here, before the window maps.
+void WaylandTellFixedSize(SDL_Window* window);
+
 // When the game (not SDL_VIDEODRIVER) chose the Wayland driver and DISPLAY
 // is set: SDL's video started again on X11 (video.cpp).  False, changing
 // nothing, otherwise.

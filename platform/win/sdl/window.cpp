@@ -142,6 +142,7 @@ void SetTitle(NativeWindow* window, const std::string& utf8Title) {
 void ShowWindow(NativeWindow* window) {
   SDL_ShowWindow(window->sdl);
   WaylandShowAgainIfUnmapped(window->sdl);
+  WaylandTellFixedSize(window->sdl);
   if (window->owner && OnWayland()) WaylandMarkModalDialog(window->sdl, window->owner);
 }
 
