@@ -3,13 +3,18 @@
 # pointer hidden in between, twice: the game lives on (SDL before 2.28.5
 # crashed showing the pointer again after its own warp back to where the
 # pointer was, on mutter), the settings follow, and the keys still reach it.
-# On sway the compositor's own fullscreen, on and off, is followed too.
+# On sway the compositor's own fullscreen, on and off, is followed too; on
+# KWin the window's maximise stays as it was (SDL told it the window's fixed
+# size only after fullscreen).
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/wl_lib.sh"
 start_compositor
 start_game_on_wayland
 fullscreen_saved() { grep -qx "fullscreen=$1" "$XDG_CONFIG_HOME/drovane/drovane.conf" 2>/dev/null; }
 hidden() { grep -c '^drovane-trace cursor-hidden ' "$WORK/game.err"; }
+# KWin offers to maximise the window, or not, the same before fullscreen
+# and after.
+[ "$COMPOSITOR" != kwin ] || maximisable=$(kwin_says maximizable)
 for round in 1 2; do
   # The pointer over the game's picture, where the window comes back.
   if on_x; then
@@ -30,6 +35,11 @@ for round in 1 2; do
   fullscreen_saved 0 || fail "F11 did not leave fullscreen (round $round)"
   wait_title
 done
+if [ "$COMPOSITOR" = kwin ]; then
+  after=$(kwin_says maximizable)
+  [ "$after" = "$maximisable" ] ||
+    fail "KWin's maximise changed with fullscreen and back (maximizable $maximisable, then $after)"
+fi
 # sway takes the window into fullscreen and out of it by itself: the
 # settings follow, and F11 then toggles from what the window is.
 if [ "$COMPOSITOR" = sway ]; then

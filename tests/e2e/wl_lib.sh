@@ -113,9 +113,9 @@ start_kwin() {
   private_dirs
   cp "$(command -v kwin_wayland)" "$WORK/kwin_wayland" || fail "could not copy kwin_wayland"
   env HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/.config" XDG_DATA_HOME="$WORK/home/.local/share" \
-    XDG_CACHE_HOME="$WORK/home/.cache" \
-    dbus-run-session -- sh -c 'echo $$ >"$1"; shift; exec "$@"' sh "$WORK/host.pid" \
-    "$WORK/kwin_wayland" --x11-display "$DISPLAY" --width "$OUT_W" --height "$OUT_H" --scale "$OUT_SCALE" \
+    XDG_CACHE_HOME="$WORK/home/.cache" QT_LOGGING_RULES='kwin_scripting.debug=true' \
+    dbus-run-session -- sh -c 'echo "$DBUS_SESSION_BUS_ADDRESS" >"$1.bus"; echo $$ >"$1"; shift; exec "$@"' \
+    sh "$WORK/host.pid" "$WORK/kwin_wayland" --x11-display "$DISPLAY" --width "$OUT_W" --height "$OUT_H" --scale "$OUT_SCALE" \
     --socket "$WAYLAND_SOCKET_NAME" --no-lockscreen --no-global-shortcuts --no-kactivities \
     >"$WORK/kwin.log" 2>&1 &
   LAUNCH_PID=$!
@@ -154,6 +154,26 @@ start_cage() {
   wait_for 30 cage_socket || { cat "$WORK/cage.log" >&2; fail "cage did not start"; }
   wait_host cage '^ +0x[0-9a-f]+ .*\(has no name\)|^ +0x[0-9a-f]+ "[^"]*(wlroots|WL-)'
 }
+# kwin_says PROPERTY: what KWin says of the game's main window's PROPERTY
+# (a script of its own run on its D-Bus session, printing to its log).
+KWIN_SCRIPTS=0
+kwin_says() {
+  KWIN_SCRIPTS=$((KWIN_SCRIPTS + 1))
+  local name=drovane-probe-$KWIN_SCRIPTS
+  printf 'var cs = workspace.clientList();\nfor (var i = 0; i < cs.length; i++)\n  if (cs[i].caption == "Drovane") print("%s " + cs[i].%s);\n' \
+    "$name" "$1" >"$WORK/$name.js"
+  local bus
+  bus=$(cat "$WORK/host.pid.bus")
+  DBUS_SESSION_BUS_ADDRESS=$bus timeout 5 dbus-send --print-reply --dest=org.kde.KWin /Scripting \
+    org.kde.kwin.Scripting.loadScript string:"$WORK/$name.js" string:"$name" >/dev/null &&
+    DBUS_SESSION_BUS_ADDRESS=$bus timeout 5 dbus-send --print-reply --dest=org.kde.KWin /Scripting \
+      org.kde.kwin.Scripting.start >/dev/null || fail "could not run a script in KWin"
+  wait_for $SOON grep -q "^js: $name " "$WORK/kwin.log" || fail "KWin's script said nothing"
+  DBUS_SESSION_BUS_ADDRESS=$bus timeout 5 dbus-send --print-reply --dest=org.kde.KWin /Scripting \
+    org.kde.kwin.Scripting.unloadScript string:"$name" >/dev/null
+  grep "^js: $name " "$WORK/kwin.log" | tail -n 1 | cut -d' ' -f3
+}
+
 cage_socket() {
   WAYLAND_SOCKET_NAME=$(cd "$XDG_RUNTIME_DIR" && ls wayland-? 2>/dev/null | head -n 1)
   [ -n "$WAYLAND_SOCKET_NAME" ]
