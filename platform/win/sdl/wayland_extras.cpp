@@ -94,14 +94,6 @@ void WaylandShowAgainIfUnmapped(SDL_Window* window) {
   SDL_ShowWindow(window);
 }
 
-void WaylandTellFixedSize(SDL_Window* window) {
-  if (!window || !OnWayland() || (SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE) ||
-      (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN))
-    return;
-  // Any minimum makes SDL send the fixed window's own size as both limits.
-  SDL_SetWindowMinimumSize(window, 1, 1);
-}
-
 namespace {
 
 #ifdef DROVANE_HAVE_LIBDECOR
@@ -140,6 +132,20 @@ void WaylandMarkModalDialog(SDL_Window* dialog, SDL_Window* owner) {
         frame, static_cast<libdecor_capabilities>(
                    LIBDECOR_ACTION_MINIMIZE | LIBDECOR_ACTION_RESIZE | LIBDECOR_ACTION_FULLSCREEN));
 #endif
+}
+
+void WaylandTellFixedSize(SDL_Window* window) {
+  if (!window || !OnWayland() || (SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE) ||
+      (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN))
+    return;
+#ifdef DROVANE_HAVE_LIBDECOR
+  // A window whose frame libdecor draws is left as it is: there the extra
+  // commit showed a picture at the wrong buffer scale first (weston, at
+  // output scale 2), and the tiling compositors and KWin draw the frame.
+  if (LibdecorFrameOf(window)) return;
+#endif
+  // Any minimum makes SDL send the fixed window's own size as both limits.
+  SDL_SetWindowMinimumSize(window, 1, 1);
 }
 
 void DestroyWaylandAwareWindow(SDL_Window* window) {

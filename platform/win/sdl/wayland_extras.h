@@ -42,7 +42,7 @@ void WaylandShowAgainIfUnmapped(SDL_Window* window);
 // takes it as resizable when it maps: sway tiles it (and tiles it again
 // when it is shown anew at a new size, though the player floated it), KWin
 // offers to maximise it until it comes back from fullscreen.  It is told
-// here, before the window maps.
+// here, before the window maps, where the compositor draws the frame.
 void WaylandTellFixedSize(SDL_Window* window);
 
 // When the game (not SDL_VIDEODRIVER) chose the Wayland driver and DISPLAY
