@@ -9,10 +9,12 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/win/app.h"
 #include "platform/win/scale.h"
 #include "platform/win/scale_policy.h"
 #include "platform/win/sdl/wayland_extras.h"
 #include "platform/win/settings.h"
+#include "platform/win/trace.h"
 
 namespace winlayer {
 
@@ -224,7 +226,31 @@ void SetWindowFullscreen(SDL_Window* window, bool on) {
   }
 }
 
+namespace {
+SDL_Window* g_mainWindow = nullptr;
+int g_mainW = 0, g_mainH = 0;
+}  // namespace
+
+void NoteMainWindow(SDL_Window* window, int lw, int lh) {
+  g_mainWindow = window;
+  g_mainW = lw;
+  g_mainH = lh;
+}
+
+void FollowFullscreen(SDL_Window* window) {
+  if (!window || window != g_mainWindow || !OnWayland()) return;
+  const bool is = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+  if (is == Fullscreen()) return;
+  SetFullscreen(is, true);
+  Remember();
+  if (!is) {
+    const int k = TheScalePolicy().InForce(), index = DisplayOf(window);
+    SDL_SetWindowSize(window, WindowSize(g_mainW * k, index), WindowSize(g_mainH * k, index));
+  }
+}
+
 void ForgetWindow(SDL_Window* window) {
+  if (window == g_mainWindow) g_mainWindow = nullptr;
   if (window == g_coveringWindow) g_coveringWindow = nullptr;
   KeyboardCame(window);
   std::erase_if(g_toldFrames, [window](const auto& told) { return told.first == window; });
@@ -240,8 +266,44 @@ void KeyboardCame(SDL_Window* window) {
   if (window == g_remapping) g_remapping = nullptr;
 }
 
+namespace {
+
+// Under Wayland: the compositor gives the shown main window a size of its
+// own (a tiling layout's, a maximised window's), not one of the game's
+// whole scales.
+bool CompositorDecidesTheSize(SDL_Window* window, int lw, int lh) {
+  if (SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE) return true;  // maximised
+  int cw = 0, ch = 0;
+  SDL_GetWindowSize(window, &cw, &ch);
+  const int index = DisplayOf(window);
+  for (int j = 1; j <= 16; ++j)
+    if (cw == WindowSize(lw * j, index) && ch == WindowSize(lh * j, index)) return false;
+  return true;
+}
+
+// Said once a run: the size keys chose a scale that the window cannot take.
+void SayTheCompositorDecides() {
+  static bool said = false;
+  if (said) return;
+  said = true;
+  std::fprintf(stderr,
+               "%s: the compositor decides the window's size (a tiling layout, or maximised); "
+               "the scale chosen shows once the window floats\n",
+               ProgramName().c_str());
+}
+
+}  // namespace
+
 void Rescale(SDL_Window* window, int lw, int lh, int k, bool dialog) {
   if (OnWayland()) {
+    // Where the compositor decides the window's size, a new size is not
+    // asked for: it would change nothing, and a window shown anew might
+    // not keep its place in the layout.
+    if (!dialog && !IsFullscreen(window) && (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN) &&
+        CompositorDecidesTheSize(window, lw, lh)) {
+      SayTheCompositorDecides();
+      return;
+    }
     // A Wayland client cannot place its window, and a compositor keeps a
     // window's top-left corner when it grows, which can take it off the
     // output: the main window is shown anew at its new size, and the
@@ -257,6 +319,8 @@ void Rescale(SDL_Window* window, int lw, int lh, int k, bool dialog) {
     SDL_HideWindow(window);
     SDL_SetWindowSize(window, w, h);
     SDL_ShowWindow(window);
+    WaylandShowAgainIfUnmapped(window);
+    WaylandTellFixedSize(window);
     return;
   }
   if (window == g_coveringWindow) {
@@ -278,6 +342,22 @@ void Rescale(SDL_Window* window, int lw, int lh, int k, bool dialog) {
   r = KeepInside(r, BordersOf(window), UsableArea(DisplayOf(window)));
   SDL_SetWindowSize(window, r.w, r.h);
   SDL_SetWindowPosition(window, r.x, r.y);
+}
+
+void FollowMaximised(SDL_Window* window, bool maximised) {
+  if (!window || window != g_mainWindow || !OnWayland() || IsFullscreen(window)) return;
+  const bool resizable = (SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE) != 0;
+  if (maximised == resizable) return;
+  SDL_SetWindowResizable(window, maximised ? SDL_TRUE : SDL_FALSE);
+  if (maximised) {
+    g_remapping = window;
+    SDL_HideWindow(window);
+    SDL_ShowWindow(window);
+    WaylandShowAgainIfUnmapped(window);
+  } else {
+    const int k = TheScalePolicy().InForce(), index = DisplayOf(window);
+    SDL_SetWindowSize(window, WindowSize(g_mainW * k, index), WindowSize(g_mainH * k, index));
+  }
 }
 
 void PlaceFrame(SDL_Window* window, int lw, int lh, SDL_Window* owner) {
@@ -333,6 +413,7 @@ std::optional<std::int64_t> CursorTimeout(std::int64_t nowNs) {
   if (nowNs >= due) {
     SDL_ShowCursor(SDL_DISABLE);
     g_cursorHidden = true;
+    if (Tracing()) std::fprintf(stderr, "drovane-trace cursor-hidden %lld\n", WallMicros());
     return std::nullopt;
   }
   return due - nowNs;
