@@ -11,7 +11,7 @@
 #include "platform/win/sdl/gamepad.h"
 #include "platform/win/sdl/native_window.h"
 #include "platform/win/sdl/wayland_extras.h"
-#include "platform/win/sdl/x11_wait.h"
+#include "platform/win/sdl/x11_connection.h"
 
 namespace winlayer::backend {
 

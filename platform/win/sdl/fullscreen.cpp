@@ -27,7 +27,6 @@ bool IsFullscreen(SDL_Window* window) {
   return window == g_coveringWindow || (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
-
 void SetNoWindowManager(bool none) { g_noWindowManager = none; }
 
 bool Fullscreen() { return TheScalePolicy().Fullscreen(); }

@@ -46,7 +46,6 @@ ScreenRect UsableArea(int index) {
   return ScreenRect{r.x, r.y, r.w, r.h};
 }
 
-
 int WindowSize(int devicePixels, int displayIndex) {
   return OnWayland() ? WaylandLogicalSize(devicePixels, OutputOf(displayIndex)) : devicePixels;
 }
@@ -55,6 +54,5 @@ int DisplayOf(SDL_Window* window) {
   const int i = window ? SDL_GetWindowDisplayIndex(window) : 0;
   return i < 0 ? 0 : i;
 }
-
 
 }  // namespace winlayer::display

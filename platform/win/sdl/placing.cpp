@@ -43,7 +43,6 @@ FrameBorders BordersOf(SDL_Window* window) {
   return b;
 }
 
-
 bool FrameKnown(SDL_Window* window) { return Any(ReportedBorders(window)); }
 
 void NoteFrame(SDL_Window* window, const FrameBorders& frame) {

@@ -17,6 +17,7 @@
 #include "platform/win/sdl/presenter.h"
 #include "platform/win/sdl/wayland_extras.h"
 #include "platform/win/sdl/wayland_probe.h"
+#include "platform/win/sdl/x11_connection.h"
 #include "platform/win/sdl/x11_hints.h"
 #include "platform/win/trace.h"
 
