@@ -51,8 +51,8 @@ const char* const kResultsParts[8] = {
     ")",
 };
 
-const char* const kKeysWords[16] = {"-",  "L",  "R",  "LR",  "U",  "LU",  "RU",  "LRU",
-                                    "D",  "LD", "RD", "LRD", "UD", "LUD", "RUD", "LRUD"};
+const char* const kKeysWords[16] = {"-", "L",  "R",  "LR",  "U",  "LU",  "RU",  "LRU",
+                                    "D", "LD", "RD", "LRD", "UD", "LUD", "RUD", "LRUD"};
 
 bool StartsWith(std::string_view s, std::string_view head) {
   return s.size() >= head.size() && s.compare(0, head.size(), head) == 0;
@@ -156,8 +156,7 @@ std::string Tokens(std::string_view text) {
     } else if (OneArgument(line, "seed", arg) && Signed(arg, n)) {
       out += static_cast<char>(kSeed);
       PutVarint(out, n);
-    } else if (OneArgument(line, "keys", arg) &&
-               [&] {
+    } else if (OneArgument(line, "keys", arg) && [&] {
                  for (unsigned m = 0; m < 16; ++m) {
                    if (arg == kKeysWords[m]) {
                      n = m;
@@ -185,8 +184,8 @@ std::string Tokens(std::string_view text) {
                line.compare(line.size() - (sizeof kHeaderTail - 1), std::string_view::npos,
                             kHeaderTail) == 0) {
       out += static_cast<char>(kHeader);
-      PutString(out, line.substr(sizeof kHeaderHead - 1,
-                                 line.size() - (sizeof kHeaderHead - 1) - (sizeof kHeaderTail - 1)));
+      PutString(out, line.substr(sizeof kHeaderHead - 1, line.size() - (sizeof kHeaderHead - 1) -
+                                                             (sizeof kHeaderTail - 1)));
     } else if (std::array<std::string_view, 7> fields; ResultsFields(line, fields)) {
       out += static_cast<char>(kResults);
       for (std::string_view f : fields) PutString(out, f);
@@ -364,7 +363,8 @@ int Base64Value(char c) {
   return -1;
 }
 
-const char kDamaged[] = "the link is damaged: its run does not unpack to the recording it was made from";
+const char kDamaged[] =
+    "the link is damaged: its run does not unpack to the recording it was made from";
 const char kCutOff[] = "the link is cut off: its run ends before the recording it holds";
 
 // Reads what the token stream holds, and writes the lines.
@@ -522,7 +522,8 @@ bool Decode(std::string_view link, Decoded& out, std::string& error) {
   const std::size_t dot = fragment.find('.');
   std::uint64_t format = 0;
   if (dot == std::string_view::npos || !Unsigned(fragment.substr(0, dot), format) || format == 0) {
-    error = "the link's run is in no format Drovane reads (it does not start with a number and a dot)";
+    error =
+        "the link's run is in no format Drovane reads (it does not start with a number and a dot)";
     return false;
   }
   if (format != kFormat) {
@@ -584,7 +585,8 @@ bool Decode(std::string_view link, Decoded& out, std::string& error) {
     return false;
   }
   std::uint32_t crc = 0;
-  for (int i = 0; i < 4; ++i) crc |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[pos++])) << (8 * i);
+  for (int i = 0; i < 4; ++i)
+    crc |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[pos++])) << (8 * i);
   std::string text;
   text.reserve(length + 1);
   const char* why = nullptr;

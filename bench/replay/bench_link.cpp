@@ -22,7 +22,13 @@ void LinkOf60s(benchmark::State& state) {
   state.counters["link_chars"] = static_cast<double>(link.size() + 1);  // and its '#'
   state.counters["within_4000"] = link.size() + 1 <= 4000 ? 1 : 0;
 }
-BENCHMARK(LinkOf60s)->ArgName("jitter_ms")->Arg(0)->Arg(1)->Arg(2)->Arg(5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LinkOf60s)
+    ->ArgName("jitter_ms")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(5)
+    ->Unit(benchmark::kMicrosecond);
 
 void UnpackLinkOf60s(benchmark::State& state) {
   const std::string link = runlink::Encode(test_support::MadeSession(60, 2));

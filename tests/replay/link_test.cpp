@@ -104,7 +104,7 @@ TEST(Link, HostileLinksAreRefused) {
   // more than a replay may hold.
   const auto framed = [](std::uint64_t length) {
     std::string bytes;
-    for (std::uint64_t v = length; ; v >>= 7) {
+    for (std::uint64_t v = length;; v >>= 7) {
       bytes += static_cast<char>((v & 0x7F) | (v >= 0x80 ? 0x80 : 0));
       if (v < 0x80) break;
     }
