@@ -3,6 +3,7 @@
 // object a line.
 //
 //   drovane-sim [--full] [--record FILE] [SCRIPT]   (no SCRIPT, or "-": standard input)
+//   drovane-sim [--full] [--record FILE] --link URL  (a run shared as a link)
 //   drovane-sim --help, drovane-sim --version
 //
 // It plays the window's part on a simulated clock: the Arena, the tick and
@@ -35,6 +36,7 @@
 #include "game/rank.h"
 #include "platform/gdi/cstring.h"
 #include "platform/timer/timer_queue.h"
+#include "replay/link.h"
 #include "replay/recorder.h"
 #include "replay/script.h"
 #include "res/embedded.h"
@@ -109,9 +111,10 @@ class Sim : public script::EventSink {
     if (m_recorder) m_recorder->Attach(m_host);
   }
 
-  // Reads and runs the script; drovane-sim bounds only its lines.
-  script::RunEnd Run(std::FILE* in) {
-    return script::RunScript(in, m_runner, script::ScriptLimits{});
+  // Reads and runs the script within `limits` (drovane-sim's own bound only
+  // its lines).
+  script::RunEnd Run(std::FILE* in, const script::ScriptLimits& limits) {
+    return script::RunScript(in, m_runner, limits);
   }
 
  private:
@@ -191,6 +194,7 @@ class Sim : public script::EventSink {
 struct SimOptions {
   bool full = false;
   std::string record;
+  std::string link;
   bool help = false;
   bool version = false;
 };
@@ -200,6 +204,14 @@ const cmdline::Option<SimOptions> kSimOptions[] = {
      cmdline::Switch<SimOptions, &SimOptions::full>},
     {'\0', "record", "FILE", "write what the game receives to FILE, as a script that replays it",
      cmdline::FileName<SimOptions, &SimOptions::record>},
+    {'\0', "link", "URL",
+     "run the recording a link to the page holds (the address, or its #run=... part), within a "
+     "replay's limits",
+     [](SimOptions& o, std::string_view v) -> std::string {
+       if (v.empty()) return "the link is empty";
+       o.link = v;
+       return "";
+     }},
     {'h', "help", nullptr, "print this help and exit",
      cmdline::Switch<SimOptions, &SimOptions::help>},
     {'V', "version", nullptr, "print the version and exit",
@@ -209,9 +221,11 @@ const cmdline::Option<SimOptions> kSimOptions[] = {
 void PrintHelp() {
   std::fputs(
       "Usage: drovane-sim [OPTION]... [SCRIPT]\n"
+      "  or:  drovane-sim [OPTION]... --link URL\n"
       "Runs Drovane's game headless from a script (a file, or standard input when\n"
       "SCRIPT is missing or -) on a simulated clock, and prints the game record as\n"
-      "one JSON line after every event.\n"
+      "one JSON line after every event.  With --link, the script is the recording\n"
+      "that a link to the page holds (its Share button makes one).\n"
       "\n"
       "Options:\n",
       stdout);
@@ -244,9 +258,9 @@ int OutputFailed(int error) {
 int main(int argc, char** argv) {
   SimOptions options;
   cmdline::Parsed parsed = cmdline::Parse(std::span(kSimOptions), argc, argv, options);
-  if (parsed.ok && parsed.operands.size() > 1) {
+  if (parsed.ok && parsed.operands.size() > (options.link.empty() ? 1u : 0u)) {
     parsed.ok = false;
-    parsed.error = "unexpected argument '" + parsed.operands[1] + "'";
+    parsed.error = "unexpected argument '" + parsed.operands[options.link.empty() ? 1 : 0] + "'";
   }
   if (!parsed.ok) {
     std::fprintf(stderr, "drovane-sim: %s\nTry 'drovane-sim --help'.\n", parsed.error.c_str());
@@ -267,7 +281,25 @@ int main(int argc, char** argv) {
 
   std::FILE* in = stdin;
   std::string name = "standard input";
-  if (path != nullptr && std::string(path) != "-") {
+  // A link is unpacked whole before anything runs, and run within a
+  // replay's limits: it may come from anyone.
+  runlink::Decoded linked;
+  script::ScriptLimits limits;
+  if (!options.link.empty()) {
+    std::string error;
+    if (!runlink::Decode(options.link, linked, error)) {
+      std::fprintf(stderr, "drovane-sim: --link: %s\n", error.c_str());
+      return 2;
+    }
+    limits = script::kReplayLimits;
+    name = "the link";
+    in = linked.text.empty() ? std::fopen("/dev/null", "rb")
+                             : fmemopen(linked.text.data(), linked.text.size(), "rb");
+    if (in == nullptr) {
+      std::fprintf(stderr, "drovane-sim: cannot read the link: %s\n", std::strerror(errno));
+      return 2;
+    }
+  } else if (path != nullptr && std::string(path) != "-") {
     in = std::fopen(path, "rb");
     if (in == nullptr) {
       std::fprintf(stderr, "drovane-sim: cannot open %s\n", path);
@@ -304,7 +336,7 @@ int main(int argc, char** argv) {
   auto sim = std::make_unique<Sim>(full, recorder.get());
   script::RunEnd end;
   try {
-    end = sim->Run(in);
+    end = sim->Run(in, limits);
   } catch (const OutputError& e) {
     return OutputFailed(e.error);
   }
