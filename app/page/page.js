@@ -166,19 +166,27 @@
       this.start(['--record', '/session.run']);
     }
 
-    // Plays a recording (its bytes, and the file's name for the messages);
-    // a program running ends first.
-    replay(text, name) {
+    // Plays a recording (its bytes, and the file's name for the messages;
+    // `more`, more arguments: --game K); a program running ends first.
+    replay(text, name, more) {
       // The file's own name, where it is a plain one, names it in messages.
       const plain = (name || '').replace(/[^A-Za-z0-9._-]/g, '_');
       const path = `/${/^\.*$/.test(plain) ? 'recording.run' : plain}`;
-      if (this.running) {
-        this.pendingStart = [text, path];
-        this.post(event(KIND.quit, {}));
+      this.afterEnd(() => {
+        this.replayText = text;
+        this.start(['--replay', path, ...(more || [])], [[path, text]]);
+      });
+    }
+
+    // Runs `then` once no program runs: at once, or when the one running
+    // has ended (it is asked to quit).
+    afterEnd(then) {
+      if (!this.running) {
+        then();
         return;
       }
-      this.replayText = text;
-      this.start(['--replay', path], [[path, text]]);
+      this.pendingStart = then;
+      this.post(event(KIND.quit, {}));
     }
 
     ended() {
@@ -190,9 +198,9 @@
       for (const w of this.windows.values()) if (w.frame) w.frame.remove();
       this.windows.clear();
       if (this.pendingStart !== null) {
-        const [text, path] = this.pendingStart;
+        const then = this.pendingStart;
         this.pendingStart = null;
-        setTimeout(() => this.replay(text, path.slice(1)), 0);
+        setTimeout(then, 0);
         return;
       }
       const box = document.getElementById('ended');
@@ -745,12 +753,15 @@
       const r = page.recording();
       return typeof r === 'string' ? r : new TextDecoder().decode(r);
     },
-    replay: (text) => page.replay(typeof text === 'string' ? new TextEncoder().encode(text) : text),
+    replay: (text, name, more) =>
+      page.replay(typeof text === 'string' ? new TextEncoder().encode(text) : text, name, more),
     restart: () => page.play(),
     running: () => page.running,
     stats: () => page.stats(),
     scale: () => page.k,
   };
 
-  page.play();
+  // The kept runs, shared links and the records (runs.js) may start
+  // something else first: a link's run.
+  if (!(window.DrovaneRuns && window.DrovaneRuns.attach(page))) page.play();
 })();
