@@ -1,11 +1,11 @@
 // The page installed and offline: it registers the service worker (sw.js,
 // made by the build with the build's hash and its files' digests), which
 // keeps the whole page of one build in a cache of that build's own.  A new
-// build found on the server is fetched whole beside the old one and takes
-// over at the page's next start (a load, or "Start again"), with a short
-// notice; a page of the old build that a new one took over from another tab
-// loads anew before it starts again, so that no page ever mixes the files of
-// two builds.
+// build found on the server is fetched whole beside the old one and then
+// serves the page; a page still running the old build notes that it was
+// replaced, and loads anew at its next start (the Start again after the
+// program ends, a watch, a replay, or a load), with a short notice.  So no
+// page ever runs the files of two builds.
 'use strict';
 
 (() => {
@@ -13,41 +13,43 @@
   const UPDATED = 'drovane.updated';
   const sw = navigator.serviceWorker;
   let hadController = !!sw.controller;
-  let applying = false;
   let stale = false;
   let registration = null;
 
   sw.addEventListener('controllerchange', () => {
-    if (applying) location.reload();
-    else if (hadController) stale = true; // another tab's update took this page over
+    // The first build taking over a page it did not load is no update.
+    if (hadController) {
+      stale = true;
+      try { sessionStorage.setItem(UPDATED, '1'); } catch (_) { /* the notice is lost, not the update */ }
+    }
     hadController = true;
   });
 
-  // Lets the waiting build take over, then loads the page anew from it.
-  function apply() {
-    if (applying || !registration || !registration.waiting || !sw.controller) return false;
-    applying = true;
-    try { sessionStorage.setItem(UPDATED, '1'); } catch (_) { /* the notice is lost, not the update */ }
-    registration.waiting.postMessage('take over');
-    return true;
-  }
+  let failed = '';
+  sw.addEventListener('message', (e) => {
+    if (e.data && e.data.drovane === 'not installed') {
+      failed = `build ${e.data.build} was not installed: ${e.data.why}`;
+      console.warn(`drovane: ${failed}`);
+    }
+  });
 
-  // Every start of the program is a start of the page's build: the new
-  // build's, if one is waiting.
+  // Every start of the program is a start of the page's build: a page
+  // whose build was replaced loads anew instead.
   const create = window.createDrovane;
   window.createDrovane = (options) => {
     if (stale) {
       location.reload();
       return new Promise(() => {});
     }
-    if (apply()) return new Promise(() => {});
     return create(options);
   };
 
   sw.register('sw.js', { updateViaCache: 'none' }).then((reg) => {
     registration = reg;
-    // A build fetched on an earlier visit waits: this load is its start.
-    apply();
+    // Every load looks for a new build at once (the browser's own look
+    // after a navigation may come late, or not at all).
+    if (reg.active) return reg.update().catch(() => {});
+    return null;
   }).catch((e) => console.warn(`drovane: the page will not play offline: ${e && e.message ? e.message : e}`));
 
   function notice() {
@@ -70,5 +72,6 @@
   window.DrovaneOffline = {
     registration: () => registration,
     stale: () => stale,
+    failed: () => failed,
   };
 })();

@@ -28,11 +28,15 @@ self.addEventListener('install', (event) => {
       }
     } catch (e) {
       await caches.delete(CACHE);
+      // The pages say why, and the build they run stays.
+      for (const client of await self.clients.matchAll({ includeUncontrolled: true })) {
+        client.postMessage({ drovane: 'not installed', build: BUILD, why: String(e && e.message ? e.message : e) });
+      }
       throw e;
     }
-    // The first build takes over at once; a later one waits for the page's
-    // next start (offline.js asks it to take over).
-    if (!self.registration.active) await self.skipWaiting();
+    // Whole: it serves from now on (a page that runs the old build loads
+    // anew at its next start, offline.js).
+    await self.skipWaiting();
   })());
 });
 
@@ -43,10 +47,6 @@ self.addEventListener('activate', (event) => {
     }
     await self.clients.claim();
   })());
-});
-
-self.addEventListener('message', (event) => {
-  if (event.data === 'take over') self.skipWaiting();
 });
 
 self.addEventListener('fetch', (event) => {
