@@ -113,6 +113,11 @@ class Runner {
   // limits' clockMs and events); a line that would pass one is a script
   // error.
   void Limit(const ScriptLimits& limits);
+  // Ends the line in progress early once the script has delivered `events`
+  // events in all (0: never): a watched game stops at its results.
+  void StopAfter(std::uint64_t events) { m_stopAfter = events; }
+  // The events (init, enter, timer) delivered so far.
+  std::uint64_t Events() const { return m_allEvents; }
 
   // Begins one line: carries it out at once, but for the time it lets pass,
   // which Advance then runs.  Throws ScriptError.
@@ -151,6 +156,7 @@ class Runner {
   timerq::TimePoint m_clockLimit = kClockLimit;
   std::uint64_t m_eventLimit = 0;
   std::uint64_t m_allEvents = 0;
+  std::uint64_t m_stopAfter = 0;
   const char* m_limitsOf = "a script";
   // The line in progress: the clock's goal, whether timers fire on the way
   // there (wait) or not (at), and the events it has delivered.

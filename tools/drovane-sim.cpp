@@ -2,15 +2,17 @@
 // game record after window initialisation and after every event, one JSON
 // object a line.
 //
-//   drovane-sim [--full] [--record FILE] [SCRIPT]   (no SCRIPT, or "-": standard input)
-//   drovane-sim [--full] [--record FILE] --link URL  (a run shared as a link)
+//   drovane-sim [--full] [--record FILE] [--game K] [SCRIPT]   (no SCRIPT, or "-": standard input)
+//   drovane-sim [--full] [--record FILE] [--game K] --link URL  (a run shared as a link)
 //   drovane-sim --help, drovane-sim --version
 //
 // It plays the window's part on a simulated clock: the Arena, the tick and
 // message timers (the window's own timer queue), the repaint requests, the
 // held arrow keys and the calendar time.  The script language and its runner
 // are replay/'s, shared with the program's --replay; with --record, what the
-// game receives is written down as the program's --record writes it.  A script error prints
+// game receives is written down as the program's --record writes it; with
+// --game K the trace is that of game K alone, as drovane --replay --game K
+// shows it (the script is read whole first, to find the game).  A script error prints
 // "drovane-sim: line N: what is wrong" on standard error and exits 2; a
 // script that cannot be read exits 2 as well; output that cannot be written
 // ends with "drovane-sim: cannot write the output: REASON" and exit 1.
@@ -18,11 +20,13 @@
 #include <sys/types.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,6 +40,7 @@
 #include "game/rank.h"
 #include "platform/gdi/cstring.h"
 #include "platform/timer/timer_queue.h"
+#include "replay/games.h"
 #include "replay/link.h"
 #include "replay/recorder.h"
 #include "replay/script.h"
@@ -117,9 +122,31 @@ class Sim : public script::EventSink {
     return script::RunScript(in, m_runner, limits);
   }
 
+  // Runs the lines of a script read whole, printing the events of `game`
+  // alone and stopping with its results.
+  script::RunEnd RunGame(script::StoredScript& lines, const script::GameSpan& game) {
+    m_watch = game;
+    m_runner.StopAfter(game.endEvent);
+    script::RunEnd end;
+    std::vector<std::string> words;
+    while (m_runner.Events() < game.endEvent && lines.Next(words, end.line)) {
+      try {
+        m_runner.Run(words);
+      } catch (const script::ScriptError& e) {
+        end.kind = script::RunEnd::Kind::Refused;
+        end.what = e.what;
+        return end;
+      }
+    }
+    end.line = 0;
+    return end;
+  }
+
  private:
   void Event(Kind kind, UINT id) override {
     const std::int64_t ms = m_host.now / timerq::kNanosPerMs;
+    const std::uint64_t n = m_runner.Events();
+    m_quiet = m_watch && (n < m_watch->startEvent || n > m_watch->endEvent);
     switch (kind) {
       case Kind::Init:
         if (m_recorder) m_recorder->Init(m_runner.Seed(), m_host.arena, ms, m_game);
@@ -137,6 +164,7 @@ class Sim : public script::EventSink {
   }
 
   void Emit(const char* event) {
+    if (m_quiet) return;
     const CGame& g = m_game;
     std::string& o = m_line;
     o.clear();
@@ -189,12 +217,37 @@ class Sim : public script::EventSink {
   CGame m_game{m_recorder ? static_cast<IGameHost&>(*m_recorder) : m_host};
   script::Runner m_runner;
   std::string m_line;
+  std::optional<script::GameSpan> m_watch;
+  bool m_quiet = false;
 };
+
+// Reads the whole script and runs it once without a trace, to find game K
+// in it.  Errors as the traced run would meet them (but a shot's).
+script::RunEnd FindGameInScript(std::FILE* in, int k, const script::ScriptLimits& limits,
+                                script::StoredScript& lines,
+                                std::optional<script::WatchedGame>& watched) {
+  script::ScriptHost host;
+  auto game = std::make_unique<CGame>(host);
+  script::GameFinder finder(*game);
+  script::Runner runner(*game, host, &finder, false);
+  script::RunEnd end = script::RunScript(in, runner, limits, &lines);
+  if (end.kind == script::RunEnd::Kind::Done) {
+    std::string error;
+    watched = script::FindGame(finder, k, error);
+    if (!watched) {
+      end.kind = script::RunEnd::Kind::Refused;
+      end.line = 0;
+      end.what = error;
+    }
+  }
+  return end;
+}
 
 struct SimOptions {
   bool full = false;
   std::string record;
   std::string link;
+  int game = 0;
   bool help = false;
   bool version = false;
 };
@@ -210,6 +263,16 @@ const cmdline::Option<SimOptions> kSimOptions[] = {
      [](SimOptions& o, std::string_view v) -> std::string {
        if (v.empty()) return "the link is empty";
        o.link = v;
+       return "";
+     }},
+    {'\0', "game", "K",
+     "trace game K of the script alone, as drovane --replay FILE --game K plays it",
+     [](SimOptions& o, std::string_view v) -> std::string {
+       int k = 0;
+       const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), k);
+       if (ec != std::errc() || end != v.data() + v.size() || k < 1)
+         return "a whole number, 1 or more";
+       o.game = k;
        return "";
      }},
     {'h', "help", nullptr, "print this help and exit",
@@ -336,7 +399,22 @@ int main(int argc, char** argv) {
   auto sim = std::make_unique<Sim>(full, recorder.get());
   script::RunEnd end;
   try {
-    end = sim->Run(in, limits);
+    if (options.game > 0) {
+      script::StoredScript lines;
+      std::optional<script::WatchedGame> watched;
+      end = FindGameInScript(in, options.game, limits, lines, watched);
+      if (end.kind == script::RunEnd::Kind::Refused && end.line == 0) {
+        std::fprintf(stderr, "drovane-sim: %s: %s\n", name.c_str(), end.what.c_str());
+        return 2;
+      }
+      if (watched) {
+        const long cutOff = end.cutOff;
+        end = sim->RunGame(lines, watched->span);
+        end.cutOff = cutOff;
+      }
+    } else {
+      end = sim->Run(in, limits);
+    }
   } catch (const OutputError& e) {
     return OutputFailed(e.error);
   }

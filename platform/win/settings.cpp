@@ -213,6 +213,28 @@ LoadResult LoadSettings(const std::string& path, DisplaySettings& out, std::stri
   return LoadResult::Loaded;
 }
 
+bool LoadKeepSetting(const std::string& path, std::string& reason) {
+  reason.clear();
+  std::string text;
+  std::string ignored;
+  if (path.empty() || ReadSettingsText(path, text, ignored) != LoadResult::Loaded) return true;
+  bool keep = true;
+  std::istringstream in(text);
+  std::string raw;
+  for (int lineNo = 1; std::getline(in, raw); ++lineNo) {
+    const std::string line = Trim(raw);
+    const auto eq = line.find('=');
+    if (line.empty() || line[0] == '#' || eq == std::string::npos) continue;
+    if (Trim(line.substr(0, eq)) != "keep") continue;
+    const std::string value = Trim(line.substr(eq + 1));
+    keep = value != "0";
+    reason = value == "0" || value == "1"
+                 ? std::string()
+                 : "line " + std::to_string(lineNo) + ": keep must be 0 or 1, not " + Quote(value);
+  }
+  return keep;
+}
+
 bool SaveSettings(const std::string& path, const DisplaySettings& before,
                   const DisplaySettings& after, std::string& reason) {
   if (path.empty()) {

@@ -108,5 +108,42 @@ printf 'seed 1\ninit\nshot never.png\n' >"$work/good.rec"
 (cd "$work" && expect "drovane --replay (good)" 1 '' "drovane: cannot open a window: .*" -- "$drovane" --replay "$work/good.rec"; exit $fail) || fail=1
 [ -e "$work/never.png" ] && { echo "FAIL: a replay wrote a shot"; fail=1; }
 
+# The records: an empty store prints an empty table; the options that go
+# with them, and those that do not.
+export XDG_DATA_HOME=$work/data
+expect "drovane --records (none kept)" 0 "Best games by survival time$nl  \(no game kept yet\)$nl.*Last sessions$nl  \(none kept yet\)$nl" '' -- "$drovane" --records
+expect "drovane --records --json (none kept)" 0 "\{\"bySurvival\":\[\],\"byRank\":\[\],\"recent\":\[\]\}$nl" '' -- "$drovane" --records --json
+expect "drovane --watch best (none kept)" 2 '' "drovane: no game is kept yet: play one first$nl" -- "$drovane" --watch best
+[ -e "$work/data" ] && { echo "FAIL: reading the records made the store"; fail=1; }
+expect "drovane --records (no HOME)" 1 '' "drovane: neither XDG_DATA_HOME nor HOME names a folder for the kept sessions$nl" -- env -u HOME XDG_DATA_HOME=relative "$drovane" --records
+# A session longer than a replay's limits keeps its games: the records list
+# them, and a game within the limits can be watched (it gets as far as the
+# display), though the whole file cannot be replayed.
+mkdir -p "$work/data/drovane/runs"
+long=$work/data/drovane/runs/20270102T003202Z-3.run
+printf 'seed 3\ninit\nenter\nkeys R\nwait 3000\n' >"$work/one.script"
+"$sim" --record "$long" "$work/one.script" >/dev/null
+yes 'timer 1' | head -n 300000 >>"$long"
+expect "drovane --replay (a long session)" 2 '' "drovane: $long line [0-9]*: a replay delivers at most 300000 events, and this line would deliver more$nl" -- "$drovane" --replay "$long"
+expect "drovane --replay --game 1 (a long session)" 1 '' "drovane: cannot open a window: .*" -- "$drovane" --replay "$long" --game 1
+expect "drovane --records (a long session)" 0 "\{\"bySurvival\":\[\{\"n\":1,\"file\":\"runs/20270102T003202Z-3\.run\",\"game\":1,.*" '' -- "$drovane" --records --json
+expect "drovane --watch best (a long session)" 1 '' "drovane: cannot open a window: .*" -- "$drovane" --watch best
+rm -r "$work/data"
+# option(s) | the error
+while IFS='|' read -r args want; do
+  # shellcheck disable=SC2086
+  expect "drovane $args" 2 '' "drovane: $want${nl}Try 'drovane --help'\.$nl" -- "$drovane" $args
+done <<'CASES'
+--json|option '--json' goes with '--records'
+--open|option '--open' goes with '--records'
+--game 2|option '--game' goes with '--replay'
+--game 0 --replay x|bad value '0' for option '--game': a whole number, 1 or more
+--watch 0|bad value '0' for option '--watch': a number from the records, or best
+--watch worst|bad value 'worst' for option '--watch': a number from the records, or best
+--watch 1 --replay x|option '--watch' goes with neither '--replay' nor '--record'
+--records --watch 1|option '--records' only prints: it goes with '--json' or '--open' alone
+--records --scale 2|option '--records' only prints: it goes with '--json' or '--open' alone
+CASES
+
 [ $fail -eq 0 ] && echo ok
 exit $fail

@@ -250,8 +250,10 @@ WHITE=FFFFFF
 
 # --- Screens of a given size, a window manager, scaled windows.
 
-# Every test starts with no settings of a player's and no desktop scale.
+# Every test starts with no settings of a player's, no kept sessions and no
+# desktop scale.
 export XDG_CONFIG_HOME="$WORK/config"
+export XDG_DATA_HOME="$WORK/data"
 unset GDK_SCALE
 
 # start_x_sized WxH: a private X server as start_x starts, with a screen of

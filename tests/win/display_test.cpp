@@ -531,4 +531,32 @@ TEST_F(SettingsFile, ASymbolicLinkIsKeptAndItsTargetReplaced) {
   EXPECT_EQ(s, (DisplaySettings{3, false}));
 }
 
+// The keep key, which the program reads beside the display settings: the
+// last keep line counts, a bad value counts as 1 with a reason, and the
+// display settings' parser and a save leave the line alone.
+TEST_F(SettingsFile, TheKeepKeyIsReadAndLeftInPlace) {
+  std::string reason;
+  EXPECT_TRUE(LoadKeepSetting(path, reason)) << "no file keeps";
+  EXPECT_TRUE(reason.empty());
+  ASSERT_TRUE(SaveSettings(path, {}, DisplaySettings{2, false}, reason)) << reason;
+  struct Case {
+    const char* text;
+    bool keep;
+    bool warns;
+  };
+  for (const Case& c : {Case{"keep=0\n", false, false}, Case{" keep = 0 \r\n", false, false},
+                        Case{"keep=0\nkeep=1\n", true, false},
+                        Case{"keep=1\nkeep=0\n", false, false}, Case{"# keep=0\n", true, false},
+                        Case{"keep=no\n", true, true}, Case{"scale=2\n", true, false}}) {
+    std::ofstream(path) << c.text;
+    EXPECT_EQ(LoadKeepSetting(path, reason), c.keep) << c.text;
+    EXPECT_EQ(!reason.empty(), c.warns) << c.text << reason;
+  }
+  std::ofstream(path) << "keep=0\nscale=3\n";
+  DisplaySettings s;
+  EXPECT_EQ(LoadSettings(path, s, reason), LoadResult::Loaded) << reason;
+  ASSERT_TRUE(SaveSettings(path, s, DisplaySettings{4, false}, reason)) << reason;
+  EXPECT_EQ(Read(path), "keep=0\nscale=4\n");
+}
+
 }  // namespace
