@@ -32,7 +32,7 @@
   // A replay's limits (replay/script.h), which the kept files' check keeps.
   const LIMITS = { lineBytes: 4096, fileBytes: 8 * 1024 * 1024, clockMs: 24 * 3600 * 1000, events: 300000 };
   // The program plays game K of a session alone (--game K).
-  const WATCH_ALONE = false;
+  const WATCH_ALONE = true;
 
   const encoder = new TextEncoder();
   const decoder = new TextDecoder();
