@@ -29,8 +29,11 @@
   const TABLE_SIZE = 10;
   const RECENT = 10;
   const MAX_DAMAGED = 20;
-  // A replay's limits (replay/script.h), which the kept files' check keeps.
-  const LIMITS = { lineBytes: 4096, fileBytes: 8 * 1024 * 1024, clockMs: 24 * 3600 * 1000, events: 300000 };
+  // The kept files' check (the desktop's, replay/records.cpp): the
+  // recorder's form, lines of a replay's length; a session longer than a
+  // replay may be keeps its games (watching one checks the file up to it).
+  const LINE_BYTES = 4096;
+  const MAX_CLOCK_MS = 2 ** 62 / 1e6; // the simulated clock's end
   // The program plays game K of a session alone (--game K).
   const WATCH_ALONE = true;
 
@@ -51,7 +54,6 @@
   // without its line end is left out.
   function parseRecording(text) {
     if (typeof text !== 'string') return { reason: 'it is not a text' };
-    if (bytesOf(text) > LIMITS.fileBytes) return { reason: 'it is longer than 8 MiB' };
     if (text.includes('\0')) return { reason: 'it holds a NUL byte' };
     if (text && !text.startsWith('# A Drovane session (')) {
       return { reason: 'it does not begin as a recording of the game does' };
@@ -61,17 +63,21 @@
     let clock = 0;
     let seeded = false;
     let initialised = false;
-    let events = 0;
     let number = 0;
     let at = 0;
     const bad = (why) => ({ reason: `line ${number}: ${why}` });
     while (at < text.length) {
       const end = text.indexOf('\n', at);
-      if (end < 0) break;
+      if (end < 0) {
+        // Cut off: still being written, and a replay leaves it out.
+        ++number;
+        if (bytesOf(text.slice(at)) > LINE_BYTES) return bad('longer than 4096 bytes');
+        break;
+      }
       const line = text.slice(at, end);
       at = end + 1;
       ++number;
-      if (bytesOf(line) > LIMITS.lineBytes) return bad('longer than 4096 bytes');
+      if (line.length > LINE_BYTES / 3 && bytesOf(line) > LINE_BYTES) return bad('longer than 4096 bytes');
       if (line.startsWith('# results:')) {
         const r = RESULTS.exec(line);
         if (!r || Number(r[8]) < 1 || Number(r[8]) > 25) return bad('a results comment that cannot be read');
@@ -106,10 +112,9 @@
       } else if (cmd === 'init') {
         if (args.length || initialised || !seeded) return bad('init twice, or without a seed');
         initialised = true;
-        ++events;
       } else if (cmd === 'at') {
-        if (args.length !== 1 || !(n(args[0]) >= clock) || n(args[0]) > LIMITS.clockMs) {
-          return bad("a clock that goes back or past the replay's limit");
+        if (args.length !== 1 || !(n(args[0]) >= clock) || n(args[0]) > MAX_CLOCK_MS) {
+          return bad('a clock that goes back or runs past its end');
         }
         clock = n(args[0]);
       } else if (cmd === 'enter' || cmd === 'timer') {
@@ -117,13 +122,11 @@
         if (cmd === 'enter' ? args.length : args.length !== 1 || !(n(args[0]) <= 0xffffffff)) {
           return bad(`a bad ${cmd}`);
         }
-        ++events;
       } else if (cmd === 'keys') {
         if (args.length !== 1 || !/^(-|[LRUD]+)$/.test(args[0])) return bad('a bad key set');
       } else {
         return bad(`'${cmd.slice(0, 40)}' is not what the game records`);
       }
-      if (events > LIMITS.events) return bad('more events than a replay delivers');
     }
     return { games };
   }

@@ -4,7 +4,8 @@ Chromium (page_test.py's harness).
 
     runs_test.py --page DIR --sim DROVANE_SIM TEST...
 
-TESTS: kept (a game played is kept, with its results, through a reload),
+TESTS: kept (a game played is kept, with its results, through a reload), store
+(the bounds, and damaged values set aside),
 watch (the records panel's Watch plays it to the same last frame), link (a
 shared link in a fresh profile plays the run to the native replay's last
 frame, then offers to play; drovane-sim --link gives the same trace),
@@ -35,11 +36,15 @@ def ajs(page, script, *args):
     return page.d.execute_async_script(script, *args)
 
 
-def play_a_game(page):
-    """Enter, then the game left to itself until its results are kept."""
+def play_a_game(page, alone=True):
+    """Enter, then the game left to itself until its results are kept (in
+    a store that holds this session alone, or among others)."""
     page.press("Enter")
     wait_for("the game to start", lambda: events(page.recording(), "timer") > 3)
     wait_for("the game's results", lambda: results(page.recording()), timeout=LONG, every=0.2)
+    if not alone:
+        seed = int(re.search(r"^seed (\d+)$", page.recording(), re.M).group(1))
+        return wait_for("the session to be kept", lambda: session_key(seed) in kept_keys(page), timeout=LONG)
     return wait_for("the session to be kept", lambda: kept_text(page), timeout=LONG)
 
 
@@ -214,6 +219,95 @@ def test_hostile(page, sim, args):
             raise Failure(f"{fragment[:40]}: the game's window showed before the refusal")
 
 
+SEED_STORE = """
+const [entries, done] = arguments;
+const r = indexedDB.open('drovane', 1);
+r.onupgradeneeded = () => r.result.createObjectStore('files');
+r.onsuccess = () => {
+  const t = r.result.transaction('files', 'readwrite');
+  const s = t.objectStore('files');
+  const filler = '# ' + 'x'.repeat(4000) + '\\n';
+  for (const [key, text, more] of entries) s.put(text + filler.repeat(more), key);
+  t.oncomplete = () => { r.result.close(); done(true); };
+  t.onerror = () => done(false);
+};
+"""
+
+
+def session_text(seed, survival):
+    """A kept session's text: one game with these results, or none."""
+    text = ("# A Drovane session (Drovane 1.0.0.1), recorded as a drovane-sim script: drovane-sim "
+            f"FILE or drovane --replay FILE\nseed {seed}\narena 0 0 327 277\ninit\nat 1500\nenter\n"
+            "at 1530\ntimer 0\n")
+    if survival is not None:
+        text += ("# results: \u751f\u5b58\u65f6\u95f4 " + f"{survival:.3f}" + " \u79d2, "
+                 "\u6d3b\u52a8\u65f6\u95f4 0.500 \u79d2, \u5bfc\u5f39\u6570\u91cf 60 \u679a, "
+                 "\u7edd\u5999\u8eb2\u907f 0\u6b21, \u4e09\u7b49\u5175 (rank 1 of 25)\n")
+    return text
+
+
+def kept_keys(page, prefix="runs/"):
+    return [k for k in ajs(page, "const done = arguments[0]; drovane.kept().then(done);")
+            if k.startswith(prefix)]
+
+
+def session_key(seed):
+    return "runs/" + time.strftime("%Y%m%dT%H%M%SZ", time.gmtime(seed)) + f"-{seed}.run"
+
+
+def test_store(page, sim, args):
+    """The store's bounds: past 200 sessions, or past 20 MB, the oldest
+    sessions that hold no game of the records and are not among the last
+    ten go, and only those; values that are not recordings are set aside
+    under damaged/ with one message."""
+    page.open()
+    base = 1700000000
+    # 205 sessions of one game each, survivals shuffled: the records' ten
+    # and the last ten stay, the oldest of the others go.
+    sessions = [(session_key(base + i), session_text(base + i, 1 + (i * 37 % 205) / 1000), 0)
+                for i in range(205)]
+    damaged = [("runs/20200101T000000Z-5.run", "fly away\n", 0),
+               ("runs/notes.run", session_text(5, 1.0), 0)]
+    if not ajs(page, SEED_STORE, sessions + damaged):
+        raise Failure("the store could not be filled")
+    page.open()
+    wait_for("the damaged values set aside", lambda: kept_keys(page, "damaged/") == [
+        "damaged/20200101T000000Z-5.run", "damaged/notes.run"], timeout=60)
+    if any(k in ("runs/20200101T000000Z-5.run", "runs/notes.run") for k in kept_keys(page)):
+        raise Failure("a damaged value stays in runs/")
+    page.d.find_element("id", "records-open").click()
+    note = wait_for("the panel's note", lambda: page.js(
+        "const n = document.querySelector('#records .records-note'); return n && n.textContent"))
+    if "2 kept runs" not in note or "damaged/" not in note:
+        raise Failure(f"the panel says {note!r}")
+    page.js("document.querySelector('#records .records-close').click()")
+    table = records(page)
+    protected = {e["file"] for e in table["bySurvival"] + table["byRank"]} | {k for k, _, _ in sessions[-10:]}
+    if len(protected) < 11:
+        raise Failure(f"the records hold only {protected}")
+    play_a_game(page, alone=False)
+    left = wait_for("the store within its bounds", lambda: (lambda k: k if len(k) <= 200 else None)(
+        kept_keys(page)), timeout=60)
+    gone = [k for k, _, _ in sessions if k not in left]
+    others = [k for k, _, _ in sessions if k not in protected]
+    if len(left) != 200 or gone != others[:len(gone)] or protected - set(left):
+        raise Failure(f"{len(left)} sessions left; gone {gone[:8]}, the oldest others {others[:8]}")
+    # 20 MB: twelve sessions of 2.1 MB without games, and the one played:
+    # the oldest go until 20 MB are left (three: the last ten would pass
+    # the bound, and stay all the same where they must).
+    ajs(page, "const done = arguments[0]; const r = indexedDB.deleteDatabase('drovane');"
+              "r.onsuccess = () => done(true); r.onblocked = () => done(false);")
+    big = [(session_key(base + i), session_text(base + i, None), 2100000 // 4003 + 1) for i in range(12)]
+    if not ajs(page, SEED_STORE, big):
+        raise Failure("the store could not be filled")
+    page.open()
+    play_a_game(page, alone=False)
+    left = wait_for("the oldest big sessions to go", lambda: (lambda k: k if len(k) <= 10 else None)(
+        kept_keys(page)), timeout=60)
+    if sorted(left)[:9] != [k for k, _, _ in big[3:]]:
+        raise Failure(f"left {sorted(left)}")
+
+
 def wait_controlled(page):
     wait_for("the service worker to control the page", lambda: page.js(
         "return !!navigator.serviceWorker.controller"), timeout=60)
@@ -330,7 +424,7 @@ def test_update(page, sim, args):
         raise Failure("runs.js is no longer the cached build's")
 
 
-TESTS = {"kept": test_kept, "watch": test_watch, "link": test_link, "hostile": test_hostile,
+TESTS = {"kept": test_kept, "store": test_store, "watch": test_watch, "link": test_link, "hostile": test_hostile,
          "offline": test_offline, "update": test_update}
 
 
