@@ -103,7 +103,9 @@ def main():
         files[name] = hashlib.sha256(open(path, "rb").read()).hexdigest()
     build = hashlib.sha256("".join(f"{n} {d}\n" for n, d in files.items()).encode()).hexdigest()[:16]
     text = open(template, encoding="utf-8").read()
-    text = text.replace("'@BUILD@'", json.dumps(build)).replace("@FILES@", json.dumps(files, indent=2))
+    if "'@BUILD@'" not in text or "{ /* @FILES@ */ }" not in text:
+        raise SystemExit(f"{template}: no '@BUILD@' or {{ /* @FILES@ */ }} to fill in")
+    text = text.replace("'@BUILD@'", json.dumps(build)).replace("{ /* @FILES@ */ }", json.dumps(files, indent=2))
     write_if_changed(os.path.join(page, "sw.js"), text.encode())
 
 

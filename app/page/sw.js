@@ -6,7 +6,7 @@
 'use strict';
 
 const BUILD = '@BUILD@';
-const FILES = @FILES@;
+const FILES = { /* @FILES@ */ };
 const CACHE = `drovane-${BUILD}`;
 
 function hex(buffer) {

@@ -25,7 +25,7 @@ import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from page_test import Page, Sim, Failure, wait_for, expect_same, results, events  # noqa: E402
+from page_test import Page, Sim, Failure, wait_for, results, events  # noqa: E402
 
 SOURCE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 LONG = 120.0  # seconds: the bound of a whole game left to itself
