@@ -69,7 +69,7 @@ TEST(Link, OddTextsComeBackWhole) {
       "seed -0\nseed -5\nseed 0\nseed 999999999999999\nseed -999999999999999\nseed 1e3\n",
       "arena 0 0 0 0\narena -1 -2 3 4\narena 1 2 3\narena 1 2 3 4 5\narena  1 2 3 4\n",
       "keys -\nkeys LRUD\nkeys RL\nkeys \nkeys x\nkeys LL\n",
-      std::string("a\0b\n\xff\xfe\n", 9),
+      std::string("a\0b\n\xff\xfe\n", 7),
       "# A Drovane session (), recorded as a drovane-sim script: drovane-sim FILE or drovane --replay FILE\n"
       "# A Drovane session (\n",
       "# results: \xe7\x94\x9f\xe5\xad\x98\xe6\x97\xb6\xe9\x97\xb4 ) (rank  of )\n# results: )\n",
