@@ -602,6 +602,7 @@
       const said = el('span', { className: 'records-said', textContent: `${url.length} characters` });
       box.replaceChildren(el('p', { textContent: `A link that plays ${title}:` }), field, said);
       box.hidden = false;
+      box.scrollIntoView?.({ block: 'nearest' });
       field.select();
       if (navigator.share && matchMedia('(pointer: coarse)').matches) {
         try {
