@@ -79,7 +79,16 @@ bool ParseResults(const std::string& line, Game& game) {
   return game.rank >= 1 && game.rank <= 25 && !game.rankName.empty();
 }
 
-// The civil date (proleptic Gregorian) of a count of days since 1970-01-01.
+// Days since 1970-01-01 of a civil date (proleptic Gregorian), and back.
+std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
 void CivilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) {
   z += 719468;
   const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
@@ -127,6 +136,15 @@ std::string Seconds3(std::int64_t ms) {
   std::snprintf(buf, sizeof buf, "%lld.%03lld", static_cast<long long>(ms / 1000),
                 static_cast<long long>(ms % 1000));
   return buf;
+}
+
+// A session's start from its name's stamp (YYYYMMDDTHHMMSSZ), in ms.
+std::int64_t StampMs(const std::string& stamp) {
+  const auto n = [&](std::size_t at, std::size_t len) {
+    return static_cast<unsigned>(std::stoi(stamp.substr(at, len)));
+  };
+  const std::int64_t days = DaysFromCivil(n(0, 4), n(4, 2), n(6, 2));
+  return ((days * 24 + n(9, 2)) * 60 + n(11, 2)) * 60'000 + n(13, 2) * 1000LL;
 }
 
 std::string LocalDate(std::int64_t ms) {
@@ -379,8 +397,8 @@ std::string FormatTable(const Table& table) {
   if (table.recentSessions.empty()) out += "  (none kept yet)\n";
   std::size_t next = 0;
   for (const Session* s : table.recentSessions) {
-    out += "  " + s->file + "  (" + std::to_string(s->games.size()) +
-           (s->games.size() == 1 ? " game" : " games") + ")\n";
+    out += "  " + LocalDate(StampMs(s->name.stamp)) + "  " + s->file + "  (" +
+           std::to_string(s->games.size()) + (s->games.size() == 1 ? " game" : " games") + ")\n";
     for (; next < table.recent.size() && table.recent[next].session == s; ++next)
       row(table.recent[next]);
   }

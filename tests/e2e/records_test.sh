@@ -93,6 +93,7 @@ wait_for 90 grep -q "^drovane: the replay of game 1 of $run has ended; Esc quits
 settle watched
 n=$(px diff "$WORK/shown.xwd" "$WORK/watched.xwd")
 [ "$n" -eq 0 ] || fail "watching the game ends on a frame that differs from the one shown in $n pixels"
+focus_game
 key Escape
 wait_exit $SOON
 [ "$EXIT_CODE" -eq 0 ] || fail "--watch best exited $EXIT_CODE"
@@ -102,16 +103,19 @@ wait_exit $SOON
 
 # --- --no-keep and keep=0 keep nothing; --record writes its file and keeps.
 start_game --no-keep
+focus_game
 key Escape
 wait_exit $SOON
 mkdir -p "$XDG_CONFIG_HOME/drovane"
 printf 'keep=0\n' >"$XDG_CONFIG_HOME/drovane/drovane.conf"
 start_game
+focus_game
 key Escape
 wait_exit $SOON
 [ "$(runs)" -eq 1 ] || fail "--no-keep or keep=0 kept a session"
 rm "$XDG_CONFIG_HOME/drovane/drovane.conf"
 start_game --record "$WORK/explicit.rec"
+focus_game
 key Escape
 wait_exit $SOON
 [ "$(runs)" -eq 2 ] && [ -s "$WORK/explicit.rec" ] || fail "--record did not both record and keep"
@@ -204,6 +208,7 @@ start_game
 grep -q "^drovane: set aside 4 files of $STORE/runs that are not recordings (damaged or foreign), in $STORE/damaged: " "$WORK/game.err" ||
   fail "the message for the damaged store: $(grep 'set aside' "$WORK/game.err")"
 [ "$(ls "$STORE/damaged" | wc -l)" -eq 4 ] || fail "the damaged files are not in $STORE/damaged"
+focus_game
 key Escape
 wait_exit $SOON
 [ "$EXIT_CODE" -eq 0 ] || fail "exit $EXIT_CODE with a damaged store"

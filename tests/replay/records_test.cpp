@@ -227,6 +227,28 @@ TEST(Table, TenOfEachAndTheLastTenSessions) {
   EXPECT_EQ(t.recent.size(), 9u);  // the copy has no game
 }
 
+// The printed table: every game under its number, with the dates in
+// local time (here UTC) and the rank's name.
+TEST(Table, PrintsEveryGameWithItsNumber) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  Session s;
+  std::string reason;
+  ASSERT_TRUE(records::ParseRecording(TwoGames(), s, reason)) << reason;
+  s.file = records::MakeSessionName(1798849922, 1000, 1);
+  s.name = *records::ParseSessionName(s.file);
+  const std::vector<Session> sessions{s};
+  const std::string text = records::FormatTable(records::MakeTable(sessions));
+  EXPECT_NE(text.find("   1  1970-01-01 00:16:40     12.345      3.000        61       4  NAME-A "
+                      "(3 of 25)\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("   2  1970-01-01 00:16:49      1.248"), std::string::npos) << text;
+  EXPECT_NE(text.find("  2027-01-02 00:32:02  20270102T003202Z-1000.run  (2 games)\n"),
+            std::string::npos)
+      << text;
+}
+
 TEST(Evict, OldestFirstWithinTheBoundsNeverWhatTheTableHolds) {
   struct Case {
     const char* what;
