@@ -5,7 +5,8 @@ Chromium (page_test.py's harness).
     runs_test.py --page DIR --sim DROVANE_SIM TEST...
 
 TESTS: kept (a game played is kept, with its results, through a reload), store
-(the bounds, and damaged values set aside),
+(the bounds, and damaged values set aside), table (the records are drovane
+--records --json's for the same files),
 watch (the records panel's Watch plays it to the same last frame), link (a
 shared link in a fresh profile plays the run to the native replay's last
 frame, then offers to play; drovane-sim --link gives the same trace),
@@ -16,6 +17,7 @@ whole, and a server caught between two builds leaves the old one).
 import argparse
 import json
 import os
+import random
 import re
 import shutil
 import subprocess
@@ -308,6 +310,55 @@ def test_store(page, sim, args):
         raise Failure(f"left {sorted(left)}")
 
 
+def test_table(page, sim, args):
+    """The page's records table is drovane --records --json's, entry for
+    entry, for the same kept files: ties, ranks and numbering included."""
+    if not args.drovane:
+        raise Failure("the table test needs --drovane")
+    rng = random.Random(3)
+    names = ["\u4e09\u7b49\u5175", "\u4e8c\u7b49\u5175", "\u4e00\u7b49\u5175", "\u4e0a\u7b49\u5175"]
+    files = []
+    base = 1766000000
+    for i in range(24):
+        seed = base + rng.randint(0, 3) * 86400 + i * 7  # sessions out of order, some of a day
+        text = session_text(seed, None)
+        clock = 1530
+        for _ in range(rng.randint(0, 3)):
+            survival = rng.choice([6.112, 6.112, 9.5, 12.25, 30.001]) + rng.randint(0, 2)
+            rank = rng.randint(1, 4)
+            clock += rng.randint(1000, 40000)
+            text += (f"at {clock}\nenter\nat {clock + 30}\ntimer 0\n# results: \u751f\u5b58\u65f6\u95f4 "
+                     f"{survival:.3f} \u79d2, \u6d3b\u52a8\u65f6\u95f4 {survival / 2:.3f} \u79d2, "
+                     f"\u5bfc\u5f39\u6570\u91cf {rng.randint(60, 900)} \u679a, "
+                     f"\u7edd\u5999\u8eb2\u907f {rng.randint(0, 9)}\u6b21, {names[rank - 1]} (rank {rank} of 25)\n")
+            clock += 30
+        files.append((session_key(seed), text, 0))
+    home = os.path.join(page.work, "data")
+    os.makedirs(os.path.join(home, "drovane", "runs"))
+    for key, text, _ in files:
+        with open(os.path.join(home, "drovane", key), "w", encoding="utf-8") as f:
+            f.write(text)
+    env = {**os.environ, "XDG_DATA_HOME": home, "HOME": page.work, "TZ": "UTC"}
+    p = subprocess.run([args.drovane, "--records", "--json"], capture_output=True, text=True, env=env,
+                       timeout=60)
+    if p.returncode != 0:
+        raise Failure(f"drovane --records --json: exit {p.returncode}: {p.stderr.strip()}")
+    want = json.loads(p.stdout)
+    page.open()
+    if not ajs(page, SEED_STORE, files):
+        raise Failure("the store could not be filled")
+    got = records(page)
+    for part in ("bySurvival", "byRank", "recent"):
+        if got[part] != want[part]:
+            first = next((i for i, (a, b) in enumerate(zip(got[part], want[part])) if a != b),
+                         min(len(got[part]), len(want[part])))
+            raise Failure(f"{part}: the page's entry {first} is "
+                          f"{got[part][first] if first < len(got[part]) else None}, drovane's "
+                          f"{want[part][first] if first < len(want[part]) else None}")
+    if len(want["recent"]) < 10 or len(want["bySurvival"]) != 10:
+        raise Failure(f"too small a table to tell: {len(want['bySurvival'])} and {len(want['recent'])}")
+
+
 def wait_controlled(page):
     wait_for("the service worker to control the page", lambda: page.js(
         "return !!navigator.serviceWorker.controller"), timeout=60)
@@ -424,7 +475,7 @@ def test_update(page, sim, args):
         raise Failure("runs.js is no longer the cached build's")
 
 
-TESTS = {"kept": test_kept, "store": test_store, "watch": test_watch, "link": test_link, "hostile": test_hostile,
+TESTS = {"kept": test_kept, "store": test_store, "table": test_table, "watch": test_watch, "link": test_link, "hostile": test_hostile,
          "offline": test_offline, "update": test_update}
 
 
@@ -432,6 +483,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--page", required=True)
     ap.add_argument("--sim", required=True)
+    ap.add_argument("--drovane", help="the native drovane (the table test)")
     ap.add_argument("tests", nargs="+", choices=sorted(TESTS))
     args = ap.parse_args()
     if not os.path.isfile(os.path.join(args.page, "drovane.wasm")):
