@@ -28,6 +28,7 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from page_test import Page, Sim, Failure, wait_for, results, events  # noqa: E402
+from png_diff import read_rgb  # noqa: E402  (page_test puts tests/web on the path)
 
 SOURCE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 LONG = 120.0  # seconds: the bound of a whole game left to itself
@@ -379,6 +380,19 @@ def test_offline(page, sim, args):
     manifest = page.cdp("Page.getAppManifest")
     if manifest.get("errors"):
         raise Failure(f"the manifest: {manifest['errors']}")
+    m = manifest.get("manifest", {})
+    sizes = sorted(i.get("sizes") for i in m.get("icons", []))
+    if m.get("name") != "Drovane" or m.get("display") != "kStandalone" or sizes != ["192x192", "512x512"]:
+        raise Failure(f"the manifest says {m}")
+    # The icons are the game's, each pixel a sharp square block.
+    _, _, small = read_rgb(os.path.join(SOURCE, "res", "icons", "drovane-32.png"))
+    for size in (192, 512):
+        w, h, rgb = read_rgb(os.path.join(page.folder, f"drovane-{size}.png"))
+        k = size // 32
+        if (w, h) != (size, size) or any(
+                rgb[(y * w + x) * 3:(y * w + x) * 3 + 3] != small[((y // k) * 32 + x // k) * 3:][:3]
+                for y in range(h) for x in range(w)):
+            raise Failure(f"drovane-{size}.png ({w} x {h}) is not the game's icon enlarged")
     page.cdp("Network.enable")
     page.cdp("Network.emulateNetworkConditions", offline=True, latency=0, downloadThroughput=-1,
              uploadThroughput=-1)
