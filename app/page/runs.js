@@ -265,14 +265,33 @@
       });
     }
 
-    // Reads every kept session anew (another tab may have kept some); the
-    // damaged ones are set aside.
-    async load() {
+    // Reads the kept sessions anew (another tab may have kept some); the
+    // damaged ones are set aside.  Unless `all`, only those not read yet
+    // and `fresh` (a file just written) are read: the end of a game does
+    // not read the whole store again.
+    async load(all = true, fresh = null) {
       const range = IDBKeyRange.bound(RUNS, `${RUNS}\uffff`);
-      const [keys, values] = await this.transaction('readonly', (s) =>
-        Promise.all([request(s.getAllKeys(range)), request(s.getAll(range))]));
-      this.sessions.clear();
-      this.texts.clear();
+      const [keys, values] = await this.transaction('readonly', async (s) => {
+        const k = await request(s.getAllKeys(range));
+        if (all) return [k, await request(s.getAll(range))];
+        const wanted = k.filter((key) => !this.texts.has(key.slice(RUNS.length)) || key.slice(RUNS.length) === fresh);
+        return [wanted, await Promise.all(wanted.map((key) => request(s.get(key)))), k];
+      }).then((got) => {
+        if (!all) {
+          const present = new Set(got[2].map((key) => key.slice(RUNS.length)));
+          for (const file of [...this.sessions.keys()]) {
+            if (!present.has(file)) {
+              this.sessions.delete(file);
+              this.texts.delete(file);
+            }
+          }
+        }
+        return got;
+      });
+      if (all) {
+        this.sessions.clear();
+        this.texts.clear();
+      }
       const damaged = [];
       keys.forEach((key, i) => {
         const file = key.slice(RUNS.length);
@@ -334,7 +353,7 @@
         const file = this.current;
         await this.transaction('readwrite', (s) => { s.put(text, RUNS + file); });
       }
-      await this.load();
+      await this.load(false, this.current);
       const gone = evict([...this.sessions.values()], this.current ? [this.current] : []);
       if (gone.length) {
         await this.transaction('readwrite', (s) => { for (const f of gone) s.delete(RUNS + f); });
