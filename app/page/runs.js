@@ -236,7 +236,7 @@
       this.db = null;
       this.sessions = new Map(); // file -> { file, stamp, copy, seed, bytes, games }
       this.texts = new Map(); // file -> text
-      this.current = null; // the file of the session being recorded
+      this.playing = null; // the session being recorded: { file }
       this.chain = Promise.resolve();
       this.note = '';
     }
@@ -328,19 +328,20 @@
       console.warn(`drovane: ${this.note}`);
     }
 
-    // Keeps the session being recorded: its whole lines so far.
-    keep(text) {
-      this.chain = this.chain.then(() => this.keepNow(text)).catch((e) => {
+    // Keeps a session recorded (`session`, one for each start of the
+    // program): its whole lines so far.
+    keep(text, session) {
+      this.chain = this.chain.then(() => this.keepNow(text, session)).catch((e) => {
         console.warn(`drovane: cannot keep the session: ${e && e.message ? e.message : e}`);
       });
       return this.chain;
     }
 
-    async keepNow(text) {
+    async keepNow(text, session) {
       const seed = /^seed (\d+)$/m.exec(text);
       if (!seed) return;
-      if (!this.current) {
-        this.current = await this.transaction('readwrite', async (s) => {
+      if (!session.file) {
+        session.file = await this.transaction('readwrite', async (s) => {
           const start = Number(seed[1]);
           const keys = new Set(await request(s.getAllKeys(IDBKeyRange.bound(RUNS, `${RUNS}\uffff`))));
           let copy = 1;
@@ -350,11 +351,11 @@
           return file;
         });
       } else {
-        const file = this.current;
-        await this.transaction('readwrite', (s) => { s.put(text, RUNS + file); });
+        await this.transaction('readwrite', (s) => { s.put(text, RUNS + session.file); });
       }
-      await this.load(false, this.current);
-      const gone = evict([...this.sessions.values()], this.current ? [this.current] : []);
+      await this.load(false, session.file);
+      const keep = [session.file, this.playing && this.playing.file].filter((f) => f);
+      const gone = evict([...this.sessions.values()], keep);
       if (gone.length) {
         await this.transaction('readwrite', (s) => { for (const f of gone) s.delete(RUNS + f); });
         for (const f of gone) {
@@ -401,16 +402,18 @@
       window.createDrovane = (options) => {
         const args = options.arguments || [];
         const i = args.indexOf('--record');
-        runs.store.current = null;
+        runs.store.playing = null;
         if (i >= 0) {
           const path = args[i + 1];
-          options.preRun = [...(options.preRun || []), (m) => runs.watchFile(m, path)];
+          const session = { file: null };
+          runs.store.playing = session;
+          options.preRun = [...(options.preRun || []), (m) => runs.watchFile(m, path, session)];
         }
         return create(options);
       };
     }
 
-    watchFile(m, path) {
+    watchFile(m, path, session) {
       const write = m.FS.write;
       let due = false;
       m.FS.write = (stream, ...rest) => {
@@ -422,7 +425,7 @@
             due = false;
             let text = '';
             try { text = decoder.decode(m.FS.readFile(path)); } catch (_) { return; }
-            this.ready.then(() => this.store.db && this.store.keep(text)).then(() => this.refresh());
+            this.ready.then(() => this.store.db && this.store.keep(text, session)).then(() => this.refresh());
           }, 0);
         }
         return n;
