@@ -130,6 +130,13 @@ def test_kept(page, sim, args):
     shown = f"{e['survival']:.3f}"
     if shown not in row or e["rankName"] not in row or f"{e['missiles']} missiles" not in row:
         raise Failure(f"the panel shows {row!r} for {e}")
+    # Save: the session's recording file, by its kept name.
+    page.js("document.querySelectorAll('#records .records-entry .actions button')[1].click()")
+    path = os.path.join(page.downloads, key[len("runs/"):])
+    saved = wait_for("the saved recording", lambda: os.path.exists(path) and os.path.getsize(path) > 0 and
+                     open(path, encoding="utf-8").read())
+    if saved != text:
+        raise Failure("the saved file is not the kept session")
 
 
 def test_watch(page, sim, args):
