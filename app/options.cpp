@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "platform/quote/program_name.h"
+#include "platform/quote/shown.h"
 #include "platform/scale/scale_number.h"
 #include "res/embedded.h"
 
@@ -65,10 +67,7 @@ const Row kOptions[] = {
 // The name messages go under: the program's file name, as the no-display
 // message uses it.
 std::string ProgramName(int argc, const char* const* argv) {
-  std::string name = argc > 0 && argv[0] && *argv[0] ? argv[0] : "drovane";
-  const auto slash = name.rfind('/');
-  if (slash != std::string::npos) name = name.substr(slash + 1);
-  return name.empty() ? "drovane" : name;
+  return quote::ProgramName(argc, argv, "drovane");
 }
 
 }  // namespace
@@ -141,8 +140,10 @@ DrovaneStart ParseDrovaneCommandLine(int argc, const char* const* argv, std::FIL
     parsed.error = "option '--records' only prints: it goes with '--json' or '--open' alone";
   }
   if (!parsed.ok) {
-    std::fprintf(err, "%s: %s\nTry '%s --help'.\n", name.c_str(), parsed.error.c_str(),
-                 name.c_str());
+    // The words in the message are the command line's own: a control byte
+    // among them is shown as an escape, never sent to the terminal.
+    std::fprintf(err, "%s: %s\nTry '%s --help'.\n", name.c_str(),
+                 quote::Escaped(parsed.error).c_str(), name.c_str());
     start.exitCode = 2;
   } else if (start.options.help) {
     std::fputs(DrovaneHelp(name).c_str(), out);

@@ -11,7 +11,9 @@
 #include "app/kept.h"
 #include "app/notices.h"
 #include "game/random.h"
+#include "platform/quote/shown.h"
 #include "platform/win/abrupt_exit.h"
+#include "platform/win/message_queue.h"
 #include "replay/games.h"
 #include "replay/recorder.h"
 #include "replay/replay_clock.h"
@@ -20,11 +22,12 @@
 
 namespace {
 
-// Nanoseconds on the monotonic clock.
-std::int64_t SteadyNs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+// A file name as a message shows it (control bytes escaped); the pointer
+// lasts until the next call.
+const char* Named(const std::string& path) {
+  static std::string shown;
+  shown = quote::Escaped(path);
+  return shown.c_str();
 }
 
 // The calendar time that window initialisation read, held while the game
@@ -54,11 +57,11 @@ class CChainHost : public IGameHost {
 // sessions' store.
 class CRecordSession : public CGameSession {
  public:
-  // `fd` and `path`: --record's file, or -1.  `keepDir`: the store the
-  // session is kept in, or empty.
-  CRecordSession(int fd, const std::string& path, const std::string& name, std::string keepDir)
-      : m_path(path), m_name(name), m_keepDir(std::move(keepDir)) {
-    if (fd >= 0) m_explicit = std::make_unique<script::Recorder>(fd, path, name, stderr);
+  // `out`: --record's file (its descriptor -1 when there is none).
+  // `keepDir`: the store the session is kept in, or empty.
+  CRecordSession(script::Recorder::Output out, const std::string& name, std::string keepDir)
+      : m_name(name), m_keepDir(std::move(keepDir)) {
+    if (out.fd >= 0) m_explicit = std::make_unique<script::Recorder>(std::move(out), name, stderr);
     g_recording = this;
     // The display going away ends the program at once: what was recorded
     // is written out first.
@@ -79,13 +82,7 @@ class CRecordSession : public CGameSession {
   bool SoFar(std::string& text) const {
     text.clear();
     if (!m_explicit) return false;
-    if (std::FILE* in = std::fopen(m_path.c_str(), "rb")) {
-      char buf[65536];
-      std::size_t n;
-      while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) text.append(buf, n);
-      std::fclose(in);
-    }
-    text += m_explicit->Unwritten();
+    text = m_explicit->Written() + m_explicit->Unwritten();
     return true;
   }
 
@@ -105,7 +102,7 @@ class CRecordSession : public CGameSession {
     game_random::SetCalendarTimeSource(PinnedTime);
     m_dlg->InitGame(client);
     game_random::SetCalendarTimeSource(nullptr);
-    m_startNs = SteadyNs();
+    m_startNs = winlayer::MonotonicNow();
     ForEach([&](script::Recorder& r) { r.Init(g_pinnedTime, client, 0, *m_dlg); });
     // The kept file holds whole lines from the start, so that another copy
     // of the game sees a recording in it.
@@ -171,10 +168,9 @@ class CRecordSession : public CGameSession {
     if (m_kept) f(*m_kept);
   }
 
-  std::int64_t NowMs() const { return (SteadyNs() - m_startNs) / 1'000'000; }
+  std::int64_t NowMs() const { return (winlayer::MonotonicNow() - m_startNs) / 1'000'000; }
 
   static inline CRecordSession* s_current = nullptr;
-  std::string m_path;
   std::string m_name;
   std::string m_keepDir;
   std::string m_keptFile;
@@ -207,6 +203,10 @@ class CReplayHost : public script::ScriptHost {
 class CReplaySession : public CGameSession {
  public:
   static constexpr UINT kPaceTimer = 100;
+  // The longest a pump runs, and how many lines it runs between looks at the
+  // clock.
+  static constexpr std::int64_t kPumpNs = 8'000'000;
+  static constexpr int kLinesBetweenLooks = 64;
   // How long the title screen shows before a watched game's Enter.
   static constexpr timerq::TimePoint kTitleLead = 1000 * timerq::kNanosPerMs;
 
@@ -227,7 +227,7 @@ class CReplaySession : public CGameSession {
 
   void InitGame(const RECT&) override {
     if (m_watched) SkipToWatchedGame();
-    m_clock.Start(SteadyNs());
+    m_clock.Start(winlayer::MonotonicNow());
     Pump();
   }
 
@@ -240,10 +240,10 @@ class CReplaySession : public CGameSession {
   void OnKeyDown(UINT nChar, bool repeat) override {
     if (nChar != VK_SPACE || repeat) return;
     if (m_clock.Held()) {
-      m_clock.Release(SteadyNs());
+      m_clock.Release(winlayer::MonotonicNow());
       Pump();
     } else {
-      m_clock.Hold(SteadyNs());
+      m_clock.Hold(winlayer::MonotonicNow());
       m_dlg->KillTimer(kPaceTimer);
     }
   }
@@ -252,16 +252,26 @@ class CReplaySession : public CGameSession {
 
  private:
   // Runs the script on to the real time elapsed, then sets the pace timer
-  // for the next thing it has to do.  At the end the last frame stays.
+  // for the next thing it has to do.  At the end the last frame stays.  A
+  // pump runs for a few milliseconds at most: lines that are all due at once
+  // (a file with no `at` lines, whose every tick is due at its start) are
+  // played on over the following pumps, so that the window paints between
+  // them and shows the replay from its first frame on.
   void Pump() {
-    const timerq::TimePoint elapsed = m_clock.Elapsed(SteadyNs()) + m_offset;
+    const std::int64_t startNs = winlayer::MonotonicNow();
+    const timerq::TimePoint elapsed = m_clock.Elapsed(startNs) + m_offset;
     if (elapsed < m_startAt) {
       const std::int64_t ms = (m_startAt - elapsed + 999'999) / 1'000'000;
       m_dlg->SetTimer(kPaceTimer, static_cast<UINT>(std::max<std::int64_t>(1, ms)));
       return;
     }
     try {
-      for (;;) {
+      for (int lines = 0;; ++lines) {
+        if (lines % kLinesBetweenLooks == kLinesBetweenLooks - 1 &&
+            winlayer::MonotonicNow() - startNs >= kPumpNs) {
+          m_dlg->SetTimer(kPaceTimer, 1);
+          return;
+        }
         if (m_open && !m_runner->Advance(elapsed)) break;
         m_open = false;
         const bool over = m_watched && m_runner->Events() >= m_watched->span.endEvent;
@@ -276,7 +286,7 @@ class CReplaySession : public CGameSession {
     } catch (const script::ScriptError& e) {
       // The script ran headless once before the window opened, so this
       // cannot happen but for a fault of the platform's own.
-      std::fprintf(stderr, "%s: %s line %ld: %s\n", m_name.c_str(), m_path.c_str(), m_current,
+      std::fprintf(stderr, "%s: %s line %ld: %s\n", m_name.c_str(), Named(m_path), m_current,
                    e.what.c_str());
       m_exitCode = 2;
       m_dlg->EndDialog(IDABORT);
@@ -315,10 +325,10 @@ class CReplaySession : public CGameSession {
     m_ended = true;
     if (m_watched) {
       std::fprintf(stderr, "%s: the replay of game %d of %s has ended; Esc quits\n", m_name.c_str(),
-                   m_watched->number, m_path.c_str());
+                   m_watched->number, Named(m_path));
     } else {
       std::fprintf(stderr, "%s: the replay of %s has ended; Esc quits\n", m_name.c_str(),
-                   m_path.c_str());
+                   Named(m_path));
     }
     std::fflush(stderr);
     AddTitleNotice("replay ended, Esc quits");
@@ -352,7 +362,8 @@ bool LoadReplay(const std::string& path, const std::string& name, std::FILE* err
                 script::StoredScript& lines, std::optional<script::WatchedGame>& watched) {
   std::FILE* in = std::fopen(path.c_str(), "rb");
   if (in == nullptr) {
-    std::fprintf(err, "%s: cannot read %s: %s\n", name.c_str(), path.c_str(), std::strerror(errno));
+    const int error = errno;
+    std::fprintf(err, "%s: cannot read %s: %s\n", name.c_str(), Named(path), std::strerror(error));
     return false;
   }
   // One game: the file up to that game's results is all it needs.
@@ -363,8 +374,9 @@ bool LoadReplay(const std::string& path, const std::string& name, std::FILE* err
       std::fclose(in);
       in = fmemopen(prefix.data(), prefix.size(), "rb");
       if (in == nullptr) {
-        std::fprintf(err, "%s: cannot read %s: %s\n", name.c_str(), path.c_str(),
-                     std::strerror(errno));
+        const int error = errno;
+        std::fprintf(err, "%s: cannot read %s: %s\n", name.c_str(), Named(path),
+                     std::strerror(error));
         return false;
       }
     }
@@ -378,24 +390,24 @@ bool LoadReplay(const std::string& path, const std::string& name, std::FILE* err
   switch (end.kind) {
     case script::RunEnd::Kind::Done: break;
     case script::RunEnd::Kind::Refused:
-      std::fprintf(err, "%s: %s line %ld: %s\n", name.c_str(), path.c_str(), end.line,
+      std::fprintf(err, "%s: %s line %ld: %s\n", name.c_str(), Named(path), end.line,
                    end.what.c_str());
       return false;
     case script::RunEnd::Kind::Failed:
-      std::fprintf(err, "%s: cannot read %s: %s\n", name.c_str(), path.c_str(),
+      std::fprintf(err, "%s: cannot read %s: %s\n", name.c_str(), Named(path),
                    std::strerror(end.error));
       return false;
   }
   if (end.cutOff != 0) {
     std::fprintf(err,
                  "%s: %s line %ld is cut off (it has no line end); the replay ends before it\n",
-                 name.c_str(), path.c_str(), end.cutOff);
+                 name.c_str(), Named(path), end.cutOff);
   }
   if (game > 0) {
     std::string error;
     watched = script::FindGame(finder, game, error);
     if (!watched) {
-      std::fprintf(err, "%s: %s: %s\n", name.c_str(), path.c_str(), error.c_str());
+      std::fprintf(err, "%s: %s: %s\n", name.c_str(), Named(path), error.c_str());
       return false;
     }
   }
@@ -416,13 +428,12 @@ std::unique_ptr<CGameSession> OpenSession(const DrovaneOptions& options, const s
     }
     return std::make_unique<CReplaySession>(options.replay, name, std::move(lines), watched);
   }
-  int fd = -1;
+  script::Recorder::Output out;
   if (!options.record.empty()) {
     int error = 0;
-    fd = script::Recorder::Create(options.record, error);
-    if (fd < 0) {
-      std::fprintf(err, "%s: cannot record to %s: %s\n", name.c_str(), options.record.c_str(),
-                   std::strerror(error));
+    if (!script::Recorder::Open(options.record, out, error)) {
+      std::fprintf(err, "%s: cannot record to %s: %s\n", name.c_str(),
+                   quote::Escaped(options.record).c_str(), std::strerror(error));
       exitCode = 1;
       return nullptr;
     }
@@ -439,8 +450,8 @@ std::unique_ptr<CGameSession> OpenSession(const DrovaneOptions& options, const s
     // which the recorder handles, instead of killing the program.
     std::signal(SIGXFSZ, SIG_IGN);
   }
-  if (fd < 0 && keepDir.empty()) return nullptr;
-  return std::make_unique<CRecordSession>(fd, options.record, name, keepDir);
+  if (out.fd < 0 && keepDir.empty()) return nullptr;
+  return std::make_unique<CRecordSession>(std::move(out), name, keepDir);
 }
 
 bool RecordingSoFar(std::string& text) { return g_recording && g_recording->SoFar(text); }

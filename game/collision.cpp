@@ -23,5 +23,5 @@ MaskOutcome MaskTest(const CShip& ship, double mx, double my) {
   if (!(dr > -1.0 && dr < static_cast<double>(ship.height + kBlock))) return MaskOutcome::Outside;
   const int column = static_cast<int>(dc);
   const int row = static_cast<int>(dr);
-  return ship.mask[f][column][row] != 0 ? MaskOutcome::Hit : MaskOutcome::Near;
+  return ship.mask.At(f, column, row) != 0 ? MaskOutcome::Hit : MaskOutcome::Near;
 }

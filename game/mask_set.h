@@ -1,10 +1,11 @@
-// MaskSet: the ship's three collision masks, mask[frame][column][row], in one
-// allocation that it owns.  Built once from the sprite sheet's pixels; read
-// by the mask test of every missile's point.
+// MaskSet: the ship's three collision masks, one cell a byte, in one flat
+// buffer indexed by frame, column and row.  Built once from the sprite
+// sheet's pixels; read by the mask test of every missile's point.
 #pragma once
 
 #include <cstddef>
 #include <functional>
+#include <vector>
 
 #include "platform/gdi/windef.h"
 
@@ -17,27 +18,36 @@ class MaskSet {
   static constexpr int kBlock = 4;  // a solid pixel marks kBlock x kBlock cells
 
   MaskSet() = default;  // empty: no masks built yet
-  ~MaskSet();
-  MaskSet(MaskSet&& other) noexcept;
-  MaskSet& operator=(MaskSet&& other) noexcept;
+  MaskSet(MaskSet&& other) noexcept = default;
+  MaskSet& operator=(MaskSet&& other) noexcept = default;
   MaskSet(const MaskSet&) = delete;
   MaskSet& operator=(const MaskSet&) = delete;
 
   // The masks of frames `width` x `height` pixels side by side in a sheet:
-  // mask[3][width + 4][height + 4], every cell 1 where a solid frame pixel's
-  // 4 x 4 block reaches it.
+  // 3 masks of (width + 4) columns by (height + 4) rows, every cell 1 where
+  // a solid frame pixel's 4 x 4 block reaches it.
   static MaskSet Build(int width, int height, const SheetPixelReader& readPixel);
 
-  bool empty() const { return m_frames == nullptr; }
-  // The column pointers of one frame: (*this)[frame][column][row].
-  unsigned char* const* operator[](int frame) const { return m_frames[frame]; }
-  // The one allocation, for telling two sets apart.
-  const void* data() const { return m_frames; }
+  bool empty() const { return m_cells.empty(); }
+  // The cell of `frame` at (column, row), within the mask's columns and rows.
+  unsigned char At(int frame, int column, int row) const {
+    return m_cells[Index(frame, column, row)];
+  }
+  // The buffer, for telling two sets apart.
+  const void* data() const { return m_cells.data(); }
 
   friend bool operator==(const MaskSet& masks, std::nullptr_t) { return masks.empty(); }
 
  private:
-  // Layout of the one block: the 3 frame pointers, then the 3 * columns
-  // column pointers, then the cells.  The pointer parts keep the cells aligned.
-  unsigned char*** m_frames = nullptr;
+  // Frame after frame, column after column within a frame, the rows of a
+  // column one after another.
+  std::size_t Index(int frame, int column, int row) const {
+    return (static_cast<std::size_t>(frame) * m_columns + static_cast<std::size_t>(column)) *
+               m_rows +
+           static_cast<std::size_t>(row);
+  }
+
+  std::vector<unsigned char> m_cells;
+  int m_columns = 0;
+  int m_rows = 0;
 };

@@ -21,7 +21,7 @@ class CShip {
   CBitmap sheet;    // IDB_SHIP
   int width = 0;    // one frame: the sheet's width / 3
   int height = 0;   // the sheet's height
-  // The collision masks, mask[frame][column][row]; empty until built.
+  // The collision masks, mask.At(frame, column, row); empty until built.
   MaskSet mask;
 
   CShip() = default;

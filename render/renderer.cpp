@@ -31,20 +31,6 @@ constexpr char kGradeExam[] = "\xB5\xC8\xBC\xB6\xBF\xBC\xCA\xD4" /* 等级考试
 constexpr int kExplosionCell = 16;
 constexpr int kExplosionHotspot = 7;
 
-// Positions are clamped to this magnitude before they become pixels: far
-// outside any surface, yet small enough that a pixel plus a glyph's or a
-// frame's extent stays well inside an int.
-constexpr double kPixelLimit = 1 << 30;
-
-// A position becomes a pixel by truncation toward zero (-0.5 and 0.7 both
-// give 0).  Clamping first keeps a huge position from overflowing the
-// conversion; a NaN lands far outside as well, so it draws nothing.
-int ToPixel(double v) {
-  if (!(v > -kPixelLimit)) return -static_cast<int>(kPixelLimit);
-  if (v > kPixelLimit) return static_cast<int>(kPixelLimit);
-  return static_cast<int>(v);
-}
-
 struct MissileColors {
   COLORREF core;
   COLORREF rim;
@@ -98,6 +84,15 @@ void DrawExplosion(CDC& dc, CDC& explode, const CGame& game) {
 void TextOutString(CDC& dc, int x, int y, const char* text) { dc.TextOut(x, y, CString(text)); }
 
 }  // namespace
+
+// Clamping first keeps a huge position from overflowing the conversion; a
+// NaN lands far outside as well, so it draws nothing.
+int ToPixel(double v) {
+  constexpr double kLimit = PIXEL_LIMIT;
+  if (!(v > -kLimit)) return -PIXEL_LIMIT;
+  if (v > kLimit) return PIXEL_LIMIT;
+  return static_cast<int>(v);
+}
 
 const char* const FRAME_TEXTS[FRAME_TEXT_COUNT] = {
     kYourRank,       kLiveTimeLine, kActiveTimeLine, kMissileCountLine,

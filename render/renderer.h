@@ -19,6 +19,13 @@ struct CFrameFonts {
 // explosion frame, then the texts.  The caller copies the buffer out.
 void RenderFrame(CDC& buffer, CDC& explode, const CGame& game, const RECT& client);
 
+// A position becomes a pixel by truncation toward zero (-0.5 and 0.7 both
+// give 0), clamped to +-PIXEL_LIMIT: far outside any surface, yet small
+// enough that a pixel plus a glyph's or a frame's extent stays well inside
+// an int.  Below -PIXEL_LIMIT, and a NaN, give -PIXEL_LIMIT.
+constexpr int PIXEL_LIMIT = 1 << 30;
+int ToPixel(double v);
+
 // The text pass: status texts, title screen or results screen.
 void DrawTexts(CDC& dc, CFont& large, CFont& medium, CFont& small, const RECT& client,
                const CGame& game);

@@ -3,7 +3,6 @@
 #include "render/screenshot.h"
 
 #include <png.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <csetjmp>
@@ -136,26 +135,6 @@ bool RenderScreenshot(const CGame& game, const RECT& arena, CBitmap& picture, st
   return true;
 }
 
-bool WritePng(CBitmap& picture, const std::string& path, std::string* error) {
-  const GdiSurface surface = picture.Surface();
-  if (surface.empty()) {
-    SetError(error, "the picture is empty");
-    return false;
-  }
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    SetError(error, std::strerror(errno));
-    return false;
-  }
-  // Only a regular file that this call failed to fill is removed again
-  // (never a device such as /dev/full).
-  struct stat st {};
-  const bool regular = fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode);
-  const bool ok = WritePng(picture, file, error);
-  if (!ok && regular) std::remove(path.c_str());
-  return ok;
-}
-
 bool WritePng(CBitmap& picture, std::FILE* file, std::string* error) {
   const GdiSurface surface = picture.Surface();
   if (surface.empty()) {
@@ -173,10 +152,4 @@ bool WritePng(CBitmap& picture, std::FILE* file, std::string* error) {
   }
   if (!ok) SetError(error, sink.writeErrno != 0 ? std::strerror(sink.writeErrno) : sink.message);
   return ok;
-}
-
-bool SaveScreenshot(const CGame& game, const RECT& arena, const std::string& path,
-                    std::string* error) {
-  CBitmap picture;
-  return RenderScreenshot(game, arena, picture, error) && WritePng(picture, path, error);
 }

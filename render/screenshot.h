@@ -15,17 +15,7 @@
 // in `error`, when the Arena is empty or too large or a sheet is missing.
 bool RenderScreenshot(const CGame& game, const RECT& arena, CBitmap& picture, std::string* error);
 
-// Writes the pixels of `picture` to `path` as an 8-bit RGB PNG.  False, with
-// a reason in `error` (the system's message for a file that cannot be
-// opened or written), and no half-written regular file left behind, when
-// it fails.
-bool WritePng(CBitmap& picture, const std::string& path, std::string* error);
-
 // Writes the pixels of `picture` into the open `file` as an 8-bit RGB PNG,
 // and closes it.  False, with a reason in `error`; what is written then
 // stays for the caller to remove.
 bool WritePng(CBitmap& picture, std::FILE* file, std::string* error);
-
-// RenderScreenshot, then WritePng.
-bool SaveScreenshot(const CGame& game, const RECT& arena, const std::string& path,
-                    std::string* error);

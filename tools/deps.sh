@@ -35,7 +35,7 @@ BUILD_LIBRARIES=(freetype2 fontconfig sdl2 x11 libpng)
 BUILD_COMMANDS=(c++ cmake make pkg-config)
 TEST_LIBRARIES=(gtest benchmark)
 TEST_COMMANDS=(Xvfb xdotool xwd xwininfo xprop xmessage desktop-file-validate appstreamcli groff man
-               openbox localedef xrdb weston sway swaymsg grim wtype setpriv clang-format python3
+               openbox localedef xrdb xrefresh weston sway swaymsg grim wtype setpriv clang-format python3
                clang++-14 dbus-launch)
 
 # The fuzz targets (tools/fuzz.sh, a step of ./check): libFuzzer and the
@@ -45,10 +45,12 @@ FUZZ_LIBRARIES=()
 FUZZ_COMMANDS=(clang++-14)
 
 # What ./package needs on top of BUILD (dpkg-shlibdeps computes the package's
-# Depends), and the package linter that tools/package-check.sh runs.
-PACKAGE_PACKAGES=(dpkg-dev)
+# Depends; CPack's DEB generator runs `file` on what it packs, and dpkg-dev
+# only recommends it), and the package linter that tools/package-check.sh
+# runs.
+PACKAGE_PACKAGES=(dpkg-dev file)
 PACKAGE_LIBRARIES=()
-PACKAGE_COMMANDS=(dpkg-shlibdeps)
+PACKAGE_COMMANDS=(dpkg-shlibdeps file)
 LINT_PACKAGES=(lintian)
 LINT_LIBRARIES=()
 LINT_COMMANDS=(lintian)
@@ -64,6 +66,9 @@ WEB_COMMANDS=(emcc emcmake node cmake make pkg-config dpkg-source patch python3 
 # Chromium driven through Selenium): WEB_PACKAGES less what BUILD has.
 TEST_PACKAGES+=(emscripten dpkg-dev patch fonttools chromium chromium-driver python3-selenium)
 TEST_COMMANDS+=(emcc emcmake node dpkg-source patch python3 pyftsubset chromium chromedriver)
+# ./check builds the Debian package too (tools/package-lint.sh) and lints it.
+TEST_PACKAGES+=(file lintian)
+TEST_COMMANDS+=(file lintian)
 
 DEPS_LOG=build/packages.log
 

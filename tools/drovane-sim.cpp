@@ -39,6 +39,7 @@
 #include "game/game.h"
 #include "game/rank.h"
 #include "platform/gdi/cstring.h"
+#include "platform/quote/shown.h"
 #include "platform/timer/timer_queue.h"
 #include "replay/games.h"
 #include "replay/link.h"
@@ -75,18 +76,44 @@ void AppendJsonString(std::string& out, const std::string& utf8) {
   out += '"';
 }
 
-// Doubles as they read back bit for bit.
+// Doubles as they read back bit for bit: what printf's "%.17g" writes, by
+// std::to_chars where the C++ library has it for doubles (several times
+// quicker, and the same to the byte), else by snprintf.
 void AppendDouble(std::string& out, double d) {
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%.17g", d);
-  out += buf;
+#if defined(__cpp_lib_to_chars)
+  const char* end = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, 17).ptr;
+#else
+  const char* end = buf + std::snprintf(buf, sizeof buf, "%.17g", d);
+#endif
+  out.append(buf, static_cast<std::size_t>(end - buf));
 }
 
 void AppendInt(std::string& out, std::int64_t n) {
   char buf[24];
-  std::snprintf(buf, sizeof buf, "%" PRId64, n);
-  out += buf;
+  const auto end = std::to_chars(buf, buf + sizeof buf, n).ptr;
+  out.append(buf, static_cast<std::size_t>(end - buf));
 }
+
+// A status text as a JSON string.  The texts change a few times a game and
+// are printed every tick, so the last one's conversion is kept.
+class StatusText {
+ public:
+  void Append(std::string& out, const CString& text) {
+    if (!m_valid || text.str() != m_gbk) {
+      m_gbk = text.str();
+      m_json.clear();
+      AppendJsonString(m_json, GbkToUtf8(m_gbk));
+      m_valid = true;
+    }
+    out += m_json;
+  }
+
+ private:
+  bool m_valid = false;
+  std::string m_gbk;
+  std::string m_json;
+};
 
 // A JSON array of numbers: doubles bit for bit, integers as they are.
 template <typename... Values>
@@ -183,9 +210,9 @@ class Sim : public script::EventSink {
     o += ",\"dodges\":";
     AppendInt(o, g.m_nDodgeCount);
     o += ",\"left\":";
-    AppendJsonString(o, GbkToUtf8(g.m_strLeftMsg.str()));
+    m_left.Append(o, g.m_strLeftMsg);
     o += ",\"right\":";
-    AppendJsonString(o, GbkToUtf8(g.m_strRightMsg.str()));
+    m_right.Append(o, g.m_strRightMsg);
     o += ",\"rank\":";
     AppendInt(o, EvaluateRank(g.m_nDodgeCount, g.m_dLiveTime));
     o += ",\"repaints\":";
@@ -217,6 +244,8 @@ class Sim : public script::EventSink {
   CGame m_game{m_recorder ? static_cast<IGameHost&>(*m_recorder) : m_host};
   script::Runner m_runner;
   std::string m_line;
+  StatusText m_left;
+  StatusText m_right;
   std::optional<script::GameSpan> m_watch;
   bool m_quiet = false;
 };
@@ -326,7 +355,8 @@ int main(int argc, char** argv) {
     parsed.error = "unexpected argument '" + parsed.operands[options.link.empty() ? 1 : 0] + "'";
   }
   if (!parsed.ok) {
-    std::fprintf(stderr, "drovane-sim: %s\nTry 'drovane-sim --help'.\n", parsed.error.c_str());
+    std::fprintf(stderr, "drovane-sim: %s\nTry 'drovane-sim --help'.\n",
+                 quote::Escaped(parsed.error).c_str());
     return 2;
   }
   if (options.help || options.version) {
@@ -365,7 +395,7 @@ int main(int argc, char** argv) {
   } else if (path != nullptr && std::string(path) != "-") {
     in = std::fopen(path, "rb");
     if (in == nullptr) {
-      std::fprintf(stderr, "drovane-sim: cannot open %s\n", path);
+      std::fprintf(stderr, "drovane-sim: cannot open %s\n", quote::Escaped(path).c_str());
       return 2;
     }
     name = path;
@@ -383,17 +413,17 @@ int main(int argc, char** argv) {
         ::stat(options.record.c_str(), &outStat) == 0 && inStat.st_dev == outStat.st_dev &&
         inStat.st_ino == outStat.st_ino) {
       std::fprintf(stderr, "drovane-sim: cannot record to %s: it is the script being read\n",
-                   options.record.c_str());
+                   quote::Escaped(options.record).c_str());
       return 1;
     }
     int error = 0;
-    const int fd = script::Recorder::Create(options.record, error);
-    if (fd < 0) {
-      std::fprintf(stderr, "drovane-sim: cannot record to %s: %s\n", options.record.c_str(),
-                   std::strerror(error));
+    script::Recorder::Output out;
+    if (!script::Recorder::Open(options.record, out, error)) {
+      std::fprintf(stderr, "drovane-sim: cannot record to %s: %s\n",
+                   quote::Escaped(options.record).c_str(), std::strerror(error));
       return 1;
     }
-    recorder = std::make_unique<script::Recorder>(fd, options.record, "drovane-sim", stderr);
+    recorder = std::make_unique<script::Recorder>(std::move(out), "drovane-sim", stderr);
   }
 
   auto sim = std::make_unique<Sim>(full, recorder.get());
@@ -426,7 +456,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "drovane-sim: line %ld: %s\n", end.line, end.what.c_str());
       return flushed ? 2 : OutputFailed(outputError);
     case script::RunEnd::Kind::Failed:
-      std::fprintf(stderr, "drovane-sim: cannot read %s: %s\n", name.c_str(),
+      std::fprintf(stderr, "drovane-sim: cannot read %s: %s\n", quote::Escaped(name).c_str(),
                    std::strerror(end.error));
       return flushed ? 2 : OutputFailed(outputError);
   }

@@ -43,8 +43,12 @@ fail() {
   exit 1
 }
 
-for tool in emcc emcmake emconfigure emmake cmake make dpkg-source patch apt-get; do
-  command -v "$tool" >/dev/null 2>&1 || fail "$tool is missing (./web --build installs what is needed)"
+# The sources are Debian's: elsewhere (no apt-get) they cannot be had here.
+if ! command -v apt-get >/dev/null 2>&1 || ! command -v dpkg-source >/dev/null 2>&1; then
+  fail "the sources of zlib, libpng and FreeType come from Debian's source packages (apt-get source, dpkg-source), which this system does not have"
+fi
+for tool in emcc emcmake emconfigure emmake cmake make patch; do
+  command -v "$tool" >/dev/null 2>&1 || fail "$tool is missing (./web --build installs what is needed; an emscripten SDK works too, with its emsdk_env.sh sourced)"
 done
 
 native_version() { dpkg-query -W -f='${Version}' "$1" 2>/dev/null || true; }

@@ -11,19 +11,16 @@
   const SCALE_KEY = 'drovane.scale';
   const TRACE = new URLSearchParams(location.search).has('trace');
 
-  // The backend's event kinds, window changes and display keys
-  // (platform/win/backend.h, in their order).
-  const KIND = { quit: 0, key: 1, mouseButton: 2, mouseMotion: 3, window: 4, padKey: 5, displayKey: 6 };
-  const CHANGE = { close: 0, exposed: 1, sizeChanged: 2, minimised: 3, restored: 4, shown: 5, focusLost: 6 };
-  const DISPLAY = { scaleUp: 1, scaleDown: 2, scaleReset: 3, fullscreen: 4 };
-  const VK = { return: 13, escape: 27, space: 32, left: 37, up: 38, right: 39, down: 40 };
+  // The backend's event kinds, window changes, display keys, virtual keys
+  // and the order of an event's fields: constants.js, written from the C++
+  // headers when the page is built.
+  const { KIND, CHANGE, DISPLAY, VK, FIELDS } = DROVANE_PAGE;
   const ARROWS = [VK.left, VK.up, VK.right, VK.down];
 
   function event(kind, fields) {
-    const f = Object.assign({ window: 0, vk: 0, down: 0, alt: 0, repeat: 0, right: 0,
-      closesOnly: 0, x: 0, y: 0, change: 7, displayKey: 0 }, fields);
-    return Int32Array.of(kind, f.window, f.vk, f.down ? 1 : 0, f.alt ? 1 : 0, f.repeat ? 1 : 0,
-      f.right ? 1 : 0, f.closesOnly ? 1 : 0, f.x, f.y, f.change, f.displayKey);
+    const f = Object.assign({ kind, window: 0, vk: 0, down: 0, alt: 0, repeat: 0, right: 0,
+      closesOnly: 0, x: 0, y: 0, change: CHANGE.other, displayKey: 0 }, fields);
+    return Int32Array.from(FIELDS, (name) => Number(f[name]));
   }
 
   // The virtual key of a DOM key event; 0 for a key the game does not read.
@@ -38,10 +35,10 @@
       case 'ArrowUp': return VK.up;
       case 'ArrowRight': return VK.right;
       case 'ArrowDown': return VK.down;
-      case 'F4': return 115;
-      case 'Shift': return 16;
-      case 'Control': return 17;
-      case 'Alt': return 18;
+      case 'F4': return VK.f4;
+      case 'Shift': return VK.shift;
+      case 'Control': return VK.control;
+      case 'Alt': return VK.alt;
       default: break;
     }
     if (/^[a-zA-Z]$/.test(e.key)) return e.key.toUpperCase().charCodeAt(0);
@@ -473,7 +470,7 @@
     // --- Input state and events.
 
     keyHeld(vk) {
-      if (![13, 27, 32, 37, 38, 39, 40, 16, 17, 18].includes(vk)) return -1;
+      if (![VK.return, VK.escape, VK.space, ...ARROWS, VK.shift, VK.control, VK.alt].includes(vk)) return -1;
       for (const [held] of this.keys.values()) if (held === vk) return 1;
       return 0;
     }
@@ -578,7 +575,7 @@
       // game's plain keys are kept from it (the arrows and Space scroll, and
       // Enter and Space, pressed and released, would press a page button
       // that has the focus).
-      if ([13, 27, 32, 37, 38, 39, 40].includes(vk) && !e.ctrlKey && !e.metaKey) e.preventDefault();
+      if ([VK.return, VK.escape, VK.space, ...ARROWS].includes(vk) && !e.ctrlKey && !e.metaKey) e.preventDefault();
       if (e.code.startsWith('Numpad') && ARROWS.includes(vk)) return;
       this.post(event(KIND.key, { window: this.focusedWindow(), vk, down, alt: e.altKey, repeat: e.repeat }));
     }

@@ -6,7 +6,11 @@
 //                   the logical size, SDL_RenderCopy;
 //   Surface/k       the window's own surface without a renderer:
 //                   SDL_ConvertPixels at 1x, a nearest-neighbour blit of our
-//                   own at k > 1, then SDL_UpdateWindowSurface.
+//                   own at k > 1, then SDL_UpdateWindowSurface;
+//   SameFormat/k    the anchor: a picture already in the surface's format,
+//                   copied row by row at 1x, the same nearest-neighbour blit
+//                   at k > 1, then SDL_UpdateWindowSurface.  Presenter/k
+//                   over SameFormat/k is the figure the README gives.
 // SDL's dummy driver unless SDL_VIDEODRIVER says otherwise (x11 under a
 // running X server includes sending the picture to it).
 #include <SDL.h>
@@ -103,7 +107,8 @@ void BlitScaled(const std::uint32_t* src, int w, int h, int k, std::uint8_t* dst
   }
 }
 
-void Surface(benchmark::State& state) {
+// Surface/k, or with `sameFormat` SameFormat/k.
+void WindowSurface(benchmark::State& state, bool sameFormat) {
   const int k = static_cast<int>(state.range(0));
   if (!StartSdl()) return state.SkipWithError("no video");
   SDL_Window* win = SDL_CreateWindow("bench", 0, 0, kW * k, kH * k, SDL_WINDOW_HIDDEN);
@@ -112,24 +117,35 @@ void Surface(benchmark::State& state) {
     return state.SkipWithError("no 32-bit window surface");
   const std::vector<COLORREF> frame = Frame();
   std::vector<std::uint32_t> converted(frame.size());
+  const auto convert = [&](void* dst, int pitch) {
+    SDL_ConvertPixels(kW, kH, SDL_PIXELFORMAT_XBGR8888, frame.data(), kW * 4,
+                      surface->format->format, dst, pitch);
+  };
+  if (sameFormat) convert(converted.data(), kW * 4);
   for (auto _ : state) {
-    if (k == 1) {
-      SDL_ConvertPixels(kW, kH, SDL_PIXELFORMAT_XBGR8888, frame.data(), kW * 4,
-                        surface->format->format, surface->pixels, surface->pitch);
+    auto* dst = static_cast<std::uint8_t*>(surface->pixels);
+    if (k == 1 && sameFormat) {
+      for (int y = 0; y < kH; ++y)
+        std::memcpy(dst + static_cast<std::ptrdiff_t>(y) * surface->pitch, &converted[y * kW],
+                    kW * 4);
+    } else if (k == 1) {
+      convert(dst, surface->pitch);
     } else {
-      SDL_ConvertPixels(kW, kH, SDL_PIXELFORMAT_XBGR8888, frame.data(), kW * 4,
-                        surface->format->format, converted.data(), kW * 4);
-      BlitScaled(converted.data(), kW, kH, k, static_cast<std::uint8_t*>(surface->pixels),
-                 surface->pitch);
+      if (!sameFormat) convert(converted.data(), kW * 4);
+      BlitScaled(converted.data(), kW, kH, k, dst, surface->pitch);
     }
     SDL_UpdateWindowSurface(win);
   }
   SDL_DestroyWindow(win);
 }
 
+void Surface(benchmark::State& state) { WindowSurface(state, false); }
+void SameFormat(benchmark::State& state) { WindowSurface(state, true); }
+
 }  // namespace
 
 BENCHMARK(Presenter)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RenderCopy)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Surface)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SameFormat)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -7,7 +7,6 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/gdi/resources.h"
@@ -53,6 +52,12 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
+// Code page 936's one single byte above ASCII: 0x80, the euro sign, as
+// glibc's GBK has it.  A C library that decodes the code page as GB18030
+// does (emscripten's) knows no such byte, and puts the euro sign at 0xA2E3.
+constexpr unsigned char kEuroByte = 0x80;
+constexpr char32_t kEuro = 0x20AC;
+
 // The names code page 936 goes by, most exact first: glibc knows "GBK" and
 // "CP936", emscripten's C library "GBK" and "GB18030" but not "CP936".
 constexpr const char* kCodePage936Names[] = {"GBK", "CP936", "GB18030"};
@@ -85,11 +90,6 @@ Converter& GbkToUcs4() {
   static Converter c(false);
   return c;
 }
-Converter& Ucs4ToGbk() {
-  static Converter c(true);
-  return c;
-}
-
 char32_t ReadLe32(const char* p) {
   const auto* b = reinterpret_cast<const unsigned char*>(p);
   return static_cast<char32_t>(b[0]) | (static_cast<char32_t>(b[1]) << 8) |
@@ -115,81 +115,6 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-// Decodes UTF-8; a byte that does not start a well-formed sequence (overlong
-// forms and surrogates included) becomes U+FFFD and decoding resumes at the
-// next byte.
-std::u32string DecodeUtf8(const std::string& s) {
-  std::u32string out;
-  out.reserve(s.size());
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  const std::size_t n = s.size();
-  std::size_t i = 0;
-  while (i < n) {
-    const unsigned char b = p[i];
-    if (b < 0x80) {
-      out += b;
-      ++i;
-      continue;
-    }
-    int len = 0;
-    char32_t c = 0;
-    char32_t min = 0;
-    if (b >= 0xC2 && b <= 0xDF) {
-      len = 2, c = b & 0x1F, min = 0x80;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      len = 3, c = b & 0x0F, min = 0x800;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      len = 4, c = b & 0x07, min = 0x10000;
-    }
-    bool good = len > 0 && n - i >= static_cast<std::size_t>(len);
-    for (int k = 1; good && k < len; ++k) {
-      if ((p[i + k] & 0xC0) != 0x80)
-        good = false;
-      else
-        c = (c << 6) | (p[i + k] & 0x3F);
-    }
-    if (good && (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) good = false;
-    if (good) {
-      out += c;
-      i += len;
-    } else {
-      out += kReplacement;
-      ++i;
-    }
-  }
-  return out;
-}
-
-// Encoding for a C library that decodes code page 936 but cannot encode it
-// (emscripten's): the decoder's table turned round, built once from every
-// two-byte code (lead 0x81..0xFE, trail 0x40..0xFE but 0x7F); where two codes
-// decode to one character, the lower code is kept.
-const std::unordered_map<char32_t, std::uint16_t>& ReverseTable() {
-  static const auto* table = [] {
-    auto* t = new std::unordered_map<char32_t, std::uint16_t>;
-    Converter& conv = GbkToUcs4();
-    if (!conv.ok()) return t;
-    for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
-      for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
-        if (trail == 0x7F) continue;
-        char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-        char* inPtr = in;
-        std::size_t inLeft = sizeof in;
-        char out[8];
-        char* outPtr = out;
-        std::size_t outLeft = sizeof out;
-        iconv(conv.get(), nullptr, nullptr, nullptr, nullptr);
-        if (iconv(conv.get(), &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) ||
-            outPtr - out != 4)
-          continue;
-        t->emplace(ReadLe32(out), static_cast<std::uint16_t>((lead << 8) | trail));
-      }
-    }
-    return t;
-  }();
-  return *table;
-}
-
 }  // namespace
 
 std::u32string GbkToUtf32(const std::string& gbk) {
@@ -213,8 +138,12 @@ std::u32string GbkToUtf32(const std::string& gbk) {
     if (r != static_cast<std::size_t>(-1)) break;
     if (err == E2BIG) continue;
     // EILSEQ (an invalid sequence) or EINVAL (a sequence cut off by the end):
-    // one replacement character, then go on after the offending byte.
-    out += kReplacement;
+    // one replacement character, then go on after the offending byte.  The
+    // euro sign's byte, which glibc decodes, is decoded alike where the C
+    // library cannot encode the code page (emscripten's, which knows no
+    // such byte).
+    const bool euro = static_cast<unsigned char>(*in) == kEuroByte;
+    out += euro ? kEuro : kReplacement;
     ++in;
     --inLeft;
     iconv(conv.get(), nullptr, nullptr, nullptr, nullptr);
@@ -229,45 +158,3 @@ std::string Utf32ToUtf8(std::u32string_view text) {
 }
 
 std::string GbkToUtf8(const std::string& gbk) { return Utf32ToUtf8(GbkToUtf32(gbk)); }
-
-std::string Utf8ToGbk(const std::string& utf8) {
-  std::string out;
-  Converter& conv = Ucs4ToGbk();
-  for (char32_t c : DecodeUtf8(utf8)) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      continue;
-    }
-    // A character code page 936 cannot hold becomes '?', the code page's
-    // default character.
-    if (!conv.ok()) {
-      const auto& table = ReverseTable();
-      const auto it = table.find(c);
-      if (it == table.end()) {
-        out += '?';
-      } else {
-        out += static_cast<char>(it->second >> 8);
-        out += static_cast<char>(it->second & 0xFF);
-      }
-      continue;
-    }
-    char in[4] = {static_cast<char>(c & 0xFF), static_cast<char>((c >> 8) & 0xFF),
-                  static_cast<char>((c >> 16) & 0xFF), static_cast<char>((c >> 24) & 0xFF)};
-    char* inPtr = in;
-    std::size_t inLeft = sizeof in;
-    char buffer[8];
-    char* outPtr = buffer;
-    std::size_t outLeft = sizeof buffer;
-    iconv(conv.get(), nullptr, nullptr, nullptr, nullptr);
-    if (iconv(conv.get(), &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) {
-      out += '?';
-    } else {
-      out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
-    }
-  }
-  return out;
-}
-
-std::string Utf8ToGbk(std::u8string_view utf8) {
-  return Utf8ToGbk(std::string(reinterpret_cast<const char*>(utf8.data()), utf8.size()));
-}

@@ -33,11 +33,10 @@ class CString {
   std::string m_str;
 };
 
-// Code page 936 <-> UTF-8 (glibc iconv).  Invalid input bytes become U+FFFD.
+// Code page 936 -> UTF-8 (the C library's iconv).  Invalid input bytes become
+// U+FFFD.  (Only the tests encode the code page: tests/support/code_page.h.)
 std::string GbkToUtf8(const std::string& gbk);
 std::u32string GbkToUtf32(const std::string& gbk);
-std::string Utf8ToGbk(const std::string& utf8);
-std::string Utf8ToGbk(std::u8string_view utf8);  // for u8"" literals
 // Code points -> UTF-8; one that is not a Unicode scalar value (a surrogate,
 // or above U+10FFFF) becomes U+FFFD.
 std::string Utf32ToUtf8(std::u32string_view text);

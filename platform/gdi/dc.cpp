@@ -55,6 +55,22 @@ COLORREF* PixelAt(const GdiSurface& s, std::int64_t x, std::int64_t y) {
   return s.pixels + y * s.stride + x;
 }
 
+// What both blits do first: the two surfaces, and the span of a w x h copy
+// from (xs, ys) of `src` to (x, y) of `dst` that lands on both.
+enum class BlitStart {
+  kFail,     // no source, or a surface is missing: the blit returns FALSE
+  kNothing,  // none of it lands: the blit returns TRUE, having drawn nothing
+  kCopy,     // copy `span` from `s` to `d`
+};
+BlitStart StartBlit(const GdiSurface& dst, CDC* src, int x, int y, int w, int h, int xs, int ys,
+                    GdiSurface& d, GdiSurface& s, BlitSpan& span) {
+  if (src == nullptr) return BlitStart::kFail;
+  d = dst;
+  s = src->Surface();
+  if (d.empty() || s.empty()) return BlitStart::kFail;
+  return ClipBlit(d, s, x, y, w, h, xs, ys, span) ? BlitStart::kCopy : BlitStart::kNothing;
+}
+
 }  // namespace
 
 CDC::~CDC() { DeleteDC(); }
@@ -176,12 +192,10 @@ BOOL CDC::BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, i
     GDI_UNSUPPORTED("BitBlt with a negative width or height");
     return FALSE;
   }
-  if (pSrcDC == nullptr) return FALSE;
-  const GdiSurface d = Surface();
-  const GdiSurface s = pSrcDC->Surface();
-  if (d.empty() || s.empty()) return FALSE;
+  GdiSurface d, s;
   BlitSpan c;
-  if (!ClipBlit(d, s, x, y, nWidth, nHeight, xSrc, ySrc, c)) return TRUE;
+  const BlitStart start = StartBlit(Surface(), pSrcDC, x, y, nWidth, nHeight, xSrc, ySrc, d, s, c);
+  if (start != BlitStart::kCopy) return start == BlitStart::kNothing;
   const auto [tx0, tx1, ty0, ty1] = c;
   const std::size_t rowBytes = static_cast<std::size_t>(tx1 - tx0) * sizeof(COLORREF);
   // Within one surface, copy rows in the order that never overwrites a
@@ -204,12 +218,11 @@ BOOL CDC::TransparentBlt(int xDest, int yDest, int nDestWidth, int nDestHeight, 
     GDI_UNSUPPORTED("TransparentBlt with scaling");
     return FALSE;
   }
-  if (pSrcDC == nullptr) return FALSE;
-  const GdiSurface d = Surface();
-  const GdiSurface s = pSrcDC->Surface();
-  if (d.empty() || s.empty()) return FALSE;
+  GdiSurface d, s;
   BlitSpan c;
-  if (!ClipBlit(d, s, xDest, yDest, nDestWidth, nDestHeight, xSrc, ySrc, c)) return TRUE;
+  const BlitStart start =
+      StartBlit(Surface(), pSrcDC, xDest, yDest, nDestWidth, nDestHeight, xSrc, ySrc, d, s, c);
+  if (start != BlitStart::kCopy) return start == BlitStart::kNothing;
   const auto [tx0, tx1, ty0, ty1] = c;
   const COLORREF key = crTransparent & 0x00FFFFFF;
   const std::int64_t n = tx1 - tx0;

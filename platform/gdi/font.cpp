@@ -11,7 +11,12 @@
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -54,6 +59,51 @@ struct Glyph {
   int advance = 0;             // whole pixels
   std::vector<BYTE> coverage;  // width * rows, 0..255
 };
+
+// A font file that FreeType reads with pread as it needs, rather than mapped
+// whole: every page of a mapped file that is touched, and the pages the
+// kernel maps around each, count in the program's resident memory, which for
+// a collection of many megabytes of which the program draws a few dozen
+// glyphs was most of a megabyte and a half.  The stream closes the file and
+// frees itself when FreeType is done with the face.
+unsigned long ReadFontFile(FT_Stream stream, unsigned long offset, unsigned char* buffer,
+                           unsigned long count) {
+  if (count == 0) return offset <= stream->size ? 0 : 1;  // a seek: 0 is success
+  const int fd = static_cast<int>(stream->descriptor.value);
+  unsigned long done = 0;
+  while (done < count) {
+    const ssize_t n = ::pread(fd, buffer + done, count - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<unsigned long>(n);
+  }
+  return done;
+}
+
+void CloseFontFile(FT_Stream stream) {
+  ::close(static_cast<int>(stream->descriptor.value));
+  delete stream;
+}
+
+FT_Error OpenFontFile(FT_Library library, const std::string& path, int index, FT_Face* face) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return FT_Err_Cannot_Open_Resource;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
+    ::close(fd);
+    return FT_Err_Cannot_Open_Stream;
+  }
+  auto* stream = new FT_StreamRec{};
+  stream->size = static_cast<unsigned long>(st.st_size);
+  stream->descriptor.value = fd;
+  stream->read = ReadFontFile;
+  stream->close = CloseFontFile;
+  FT_Open_Args args{};
+  args.flags = FT_OPEN_STREAM;
+  args.stream = stream;
+  // FreeType closes the stream (CloseFontFile) whether or not the face opens.
+  return FT_Open_Face(library, &args, index, face);
+}
 
 // One opened face of a font file.
 struct FaceFile {
@@ -169,7 +219,7 @@ FaceFile* FontSystem::OpenFile(const FontSource& source) {
       source.data != nullptr
           ? FT_New_Memory_Face(m_library, source.data, static_cast<FT_Long>(source.size),
                                source.index, &face)
-          : FT_New_Face(m_library, source.path.c_str(), source.index, &face);
+          : OpenFontFile(m_library, source.path, source.index, &face);
   if (opened != 0) return nullptr;
   if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0 ||
       FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/quote/program_name.h"
 #include "platform/win/backend.h"
 
 namespace {
@@ -36,12 +37,7 @@ CWinApp* AfxGetApp() { return g_app; }
 void AfxEnableControlContainer() {}
 
 int AfxWinMain(int argc, char** argv) {
-  std::string name = "drovane";
-  if (argc > 0 && argv[0] && *argv[0]) {
-    name = argv[0];
-    const auto slash = name.rfind('/');
-    if (slash != std::string::npos) name = name.substr(slash + 1);
-  }
+  const std::string name = quote::ProgramName(argc, argv, "drovane");
   g_programName = name;
   CWinApp* app = AfxGetApp();
   if (!app) {

@@ -256,6 +256,7 @@ void Loop::Dispatch(Message m) {
     std::fprintf(stderr, "drovane-trace timer %lu %lld\n", static_cast<unsigned long>(m.wParam),
                  WallMicros());
   w->WindowProc(m.message, m.wParam, m.lParam);
+  if (m.message == WM_PAINT && IsAlive(w) && w->m_state) w->m_state->painted = true;
 }
 
 // A window manager tells the frame's size a little after the window shows:

@@ -51,8 +51,18 @@ void Present(WindowState& s) {
     PresentFailed(s, error);
     return;
   }
+  // The trace tells a picture the window has painted from one it only shows
+  // again (the store's first grey before any WM_PAINT, or an exposed window
+  // shown before its repaint): only the first kind is traced.
+  if (s.painted && Tracing()) {
+    if (!s.firstFrameTraced) {
+      s.firstFrameTraced = true;
+      std::fprintf(stderr, "drovane-trace first-frame %lld\n", WallMicros());
+    }
+    if (!s.owner) std::fprintf(stderr, "drovane-trace frame %lld\n", WallMicros());
+  }
+  s.painted = false;
   if (!s.presented) {
-    if (Tracing()) std::fprintf(stderr, "drovane-trace first-frame %lld\n", WallMicros());
     // A compositor that decorates the window on the client's side (libdecor
     // on Wayland) draws the frame only for a picture that follows the
     // window's configuration: show the picture again on the window events

@@ -92,7 +92,6 @@ class ScalePolicy {
   bool m_saveWarned = false;  // a failed save has been reported once
   bool m_fitWarned = false;   // an option's scale that did not fit has been reported
   int m_desktopScale = 1;
-  int m_chosen = 1;   // the scale asked for at the start
   int m_inForce = 1;  // the scale the main window shows
   bool m_fullscreen = false;
   Warn m_warn;

@@ -242,12 +242,34 @@ bool SaveSettings(const std::string& path, const DisplaySettings& before,
     return false;
   }
   if (!files::MakeParents(path, reason)) return false;
+  // Another copy of the game saving at the same moment waits here, so that
+  // neither renames its merge over a file the other has changed since it
+  // read it.
+  files::Lock lock;
+  if (!lock.Take(path + ".lock", reason)) return false;
   const std::string target = files::LinkTarget(path, reason);
   if (target.empty()) return false;
   std::string text;
-  std::string ignored;
-  if (ReadSettingsText(target, text, ignored) != LoadResult::Loaded) text.clear();
-  return files::ReplaceWhole(target, UpdateSettingsText(text, before, after), reason);
+  std::string why;
+  // A file the loader refuses stays as it is, for the player to mend: it may
+  // hold what no save can put back.
+  const LoadResult read = ReadSettingsText(target, text, why);
+  DisplaySettings parsed;
+  if (read == LoadResult::Invalid ||
+      (read == LoadResult::Loaded && !ParseSettings(text, parsed, why))) {
+    reason = quote::Escaped(target) + " is kept as it is, since it cannot be used (" + why + ")";
+    return false;
+  }
+  if (read == LoadResult::Missing) text.clear();
+  const std::string updated = UpdateSettingsText(text, before, after);
+  // Nor is a file written that the next load would refuse.
+  if (updated.size() > kMaxFileSize) {
+    reason = quote::Escaped(target) +
+             " is kept as it is, since the change would make it larger than " +
+             std::to_string(kMaxFileSize / 1024) + " KiB";
+    return false;
+  }
+  return files::ReplaceWhole(target, updated, reason);
 }
 
 }  // namespace winlayer

@@ -26,6 +26,8 @@ struct WindowState {
   std::vector<COLORREF> store;
   bool drawn = false;
   bool presented = false;
+  bool painted = false;              // a WM_PAINT drew into the store since its last present
+  bool firstFrameTraced = false;     // the trace's first-frame line was written
   std::string presentError;          // why its first picture could not be shown
   bool presentFailReported = false;  // a later failure has been said once
   bool minimised = false;

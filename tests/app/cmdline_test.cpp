@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "platform/quote/program_name.h"
 #include "res/embedded.h"
 
 namespace {
@@ -148,6 +149,30 @@ Start Drovane(std::vector<const char*> args) {
   std::fclose(out);
   std::fclose(err);
   return s;
+}
+
+// The name messages go under, for drovane, drovane-sim and the window half
+// alike: argv[0]'s file name, the fallback when it names none.
+TEST(ProgramName, TheFileNameOfArgvZero) {
+  struct Case {
+    int argc;
+    const char* argv0;
+    const char* want;
+  };
+  const Case cases[] = {
+      {1, "/usr/games/drovane", "drovane"},
+      {1, "./drovane-sim", "drovane-sim"},
+      {1, "dro", "dro"},
+      {1, "", "fallback"},
+      {1, "build/", "fallback"},
+      {1, nullptr, "fallback"},
+      {0, "ignored", "fallback"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argv0 ? c.argv0 : "(null)");
+    const char* argv[] = {c.argv0, nullptr};
+    EXPECT_EQ(quote::ProgramName(c.argc, argv, "fallback"), c.want);
+  }
 }
 
 TEST(DrovaneCommandLine, WhatMainDoes) {

@@ -79,30 +79,85 @@ expect "drovane --replay /dev/zero" 2 '' "drovane: /dev/zero line 1: longer than
 { printf 'seed 1\ninit\n'; head -c 4097 /dev/zero | tr '\0' ' '; printf '\n'; } >"$work/long.rec"
 expect "drovane --replay (a long line)" 2 '' "drovane: $work/long.rec line 3: longer than 4096 bytes$nl" -- "$drovane" --replay "$work/long.rec"
 # A replay's whole run is bounded: at most 8 MiB of file, 24 hours of
-# simulated time and 300,000 events.  Just within each it gets as far as
+# simulated time and 150,000 events.  Just within each it gets as far as
 # the display; one step beyond, it is refused.
 cd "$work" || exit 1
 yes '# comment line.' | head -c $((8 << 20)) >"$work/big.rec"
 expect "drovane --replay (8 MiB)" 1 '' "drovane: cannot open a window: .*" -- "$drovane" --replay "$work/big.rec"
-echo '#' >>"$work/big.rec"
-expect "drovane --replay (8 MiB and 2 bytes)" 2 '' "drovane: $work/big.rec line 524289: the file is longer than 8 MiB, the most a replay may be$nl" -- "$drovane" --replay "$work/big.rec"
+printf '#' >>"$work/big.rec"
+expect "drovane --replay (8 MiB and 1 byte)" 2 '' "drovane: $work/big.rec line 524289: the file is longer than 8 MiB, the most a replay may be$nl" -- "$drovane" --replay "$work/big.rec"
 printf 'init\nat 86400000\ntimer 1\n' >"$work/day.rec"
 expect "drovane --replay (24 hours)" 1 '' "drovane: cannot open a window: .*" -- "$drovane" --replay "$work/day.rec"
 printf 'init\nwait 86400000\nwait 1\n' >"$work/day.rec"
 expect "drovane --replay (24 hours and 1 ms)" 2 '' "drovane: $work/day.rec line 3: wait 1 takes the clock past 24 hours, the longest a replay may last$nl" -- "$drovane" --replay "$work/day.rec"
 printf 'init\nat 86400001\n' >"$work/day.rec"
 expect "drovane --replay (at 24 hours and 1 ms)" 2 '' "drovane: $work/day.rec line 2: at 86400001 takes the clock past 24 hours, the longest a replay may last$nl" -- "$drovane" --replay "$work/day.rec"
-# The events: init, then 299,999 timer events of the message timer.
-{ printf 'init\n'; yes 'timer 1' | head -n 299999; } >"$work/events.rec"
-expect "drovane --replay (300,000 events)" 1 '' "drovane: cannot open a window: .*" -- "$drovane" --replay "$work/events.rec"
-{ printf 'init\n'; yes 'timer 1' | head -n 300000; } >"$work/events.rec"
-expect "drovane --replay (300,001 events)" 2 '' "drovane: $work/events.rec line 300001: a replay delivers at most 300000 events, and this line would deliver more$nl" -- "$drovane" --replay "$work/events.rec"
+# The events: init, then 149,999 timer events of the message timer.
+{ printf 'init\n'; yes 'timer 1' | head -n 149999; } >"$work/events.rec"
+expect "drovane --replay (150,000 events)" 1 '' "drovane: cannot open a window: .*" -- "$drovane" --replay "$work/events.rec"
+{ printf 'init\n'; yes 'timer 1' | head -n 150000; } >"$work/events.rec"
+expect "drovane --replay (150,001 events)" 2 '' "drovane: $work/events.rec line 150001: a replay delivers at most 150000 events, and this line would deliver more$nl" -- "$drovane" --replay "$work/events.rec"
 # ... and so is a wait that would go past them.
-printf 'seed 1\ninit\nenter\narena 0 0 0 0\nwait 5000000\nwait 5000000\n' >"$work/events.rec"
-expect "drovane --replay (a long wait)" 2 '' "drovane: $work/events.rec line 6: a replay delivers at most 300000 events, and this line would deliver more$nl" -- "$drovane" --replay "$work/events.rec"
+printf 'seed 1\ninit\nenter\narena 0 0 0 0\nwait 2500000\nwait 2500000\n' >"$work/events.rec"
+expect "drovane --replay (a long wait)" 2 '' "drovane: $work/events.rec line 6: a replay delivers at most 150000 events, and this line would deliver more$nl" -- "$drovane" --replay "$work/events.rec"
 # A last line without its line end is taken as cut off, and said so.
 printf 'seed 1\ninit\nenter\nat 4174' >"$work/cut.rec"
 expect "drovane --replay (cut off)" 1 '' "drovane: $work/cut.rec line 4 is cut off \(it has no line end\); the replay ends before it${nl}drovane: cannot open a window: .*" -- "$drovane" --replay "$work/cut.rec"
+# A recording over a file that is there: the old file stays as it was until
+# the new recording holds a session, so a run that never gets to one (no
+# display; a script that fails before its init) leaves it alone, and leaves
+# nothing beside it.
+mkdir "$work/keep"
+printf 'seed 1\ninit\n# my best game\n' >"$work/keep/best.run"
+cp "$work/keep/best.run" "$work/best.orig"
+expect "drovane --record (no display, a file there)" 1 '' "drovane: cannot open a window: .*" -- "$drovane" --record "$work/keep/best.run"
+expect "drovane-sim --record (no script)" 2 '' "drovane-sim: cannot open $work/none$nl" -- "$sim" --record "$work/keep/best.run" "$work/none"
+printf 'bogus\n' >"$work/bogus.script"
+expect "drovane-sim --record (an error before init)" 2 '' "drovane-sim: line 1: unknown command 'bogus'$nl" -- "$sim" --record "$work/keep/best.run" "$work/bogus.script"
+cmp -s "$work/keep/best.run" "$work/best.orig" || { echo "FAIL: a recording that held no session replaced the file: $(cat "$work/keep/best.run")"; fail=1; }
+[ "$(ls -A "$work/keep")" = best.run ] || { echo "FAIL: left beside the recording: $(ls -A "$work/keep")"; fail=1; }
+# One that holds a session replaces it whole, and keeps its mode.
+chmod 640 "$work/keep/best.run"
+expect "drovane-sim --record (a session)" 0 '.*' '' -- "$sim" --record "$work/keep/best.run" "$work/script"
+head -n 1 "$work/keep/best.run" | grep -q '^# A Drovane session' && grep -qx init "$work/keep/best.run" ||
+  { echo "FAIL: the new recording did not replace the old: $(cat "$work/keep/best.run")"; fail=1; }
+[ "$(stat -c %a "$work/keep/best.run")" = 640 ] || { echo "FAIL: the recording's mode is $(stat -c %a "$work/keep/best.run")"; fail=1; }
+# A pipe is written itself, through /dev/stdout too.
+"$sim" --record /dev/stdout "$work/script" 2>"$work/err" | grep -qx init ||
+  { echo "FAIL: recording to /dev/stdout, a pipe: $(cat "$work/err")"; fail=1; }
+# A symbolic link stays one: the file it leads to is the one replaced.
+ln -s best.run "$work/keep/link.run"
+expect "drovane-sim --record (a link)" 0 '.*' '' -- "$sim" --record "$work/keep/link.run" "$work/script"
+[ -L "$work/keep/link.run" ] || { echo "FAIL: the link was replaced by the recording"; fail=1; }
+rm -f "$work/keep/link.run"
+[ "$(ls -A "$work/keep")" = best.run ] || { echo "FAIL: left beside the recording: $(ls -A "$work/keep")"; fail=1; }
+
+# What came from outside shows with its control bytes escaped: an option, a
+# file name (a raw ESC would drive the terminal).
+esc=$'\e'
+noesc() {  # noesc NAME: the last command's messages hold no ESC byte
+  if grep -q "$esc" "$work/err"; then echo "FAIL: $1: a raw ESC on standard error"; fail=1; fi
+}
+expect "drovane --ESC" 2 '' "drovane: unknown option '--\\\\x1b\[31mred'${nl}Try 'drovane --help'\.$nl" -- "$drovane" "--$esc[31mred"
+noesc "drovane --ESC"
+expect "drovane ESC" 2 '' "drovane: unexpected argument '\\\\x1b\]0;title\\\\x07'${nl}Try 'drovane --help'\.$nl" -- "$drovane" "$esc]0;title"$'\a'
+noesc "drovane ESC"
+expect "drovane --record (ESC)" 1 '' "drovane: cannot record to $work/no/\\\\x1b\[2J: No such file or directory$nl" -- "$drovane" --record "$work/no/$esc[2J"
+noesc "drovane --record (ESC)"
+expect "drovane --replay (ESC)" 2 '' "drovane: cannot read $work/\\\\x1b\[2J: No such file or directory$nl" -- "$drovane" --replay "$work/$esc[2J"
+noesc "drovane --replay (ESC)"
+printf 'seed 1\nenter\n' >"$work/$esc[2J.rec"
+expect "drovane --replay (ESC, an error)" 2 '' "drovane: $work/\\\\x1b\[2J\.rec line 2: enter before init$nl" -- "$drovane" --replay "$work/$esc[2J.rec"
+noesc "drovane --replay (ESC, an error)"
+expect "drovane-sim --ESC" 2 '' "drovane-sim: unknown option '--\\\\x1b\[31mred'${nl}Try 'drovane-sim --help'\.$nl" -- "$sim" "--$esc[31mred"
+noesc "drovane-sim --ESC"
+expect "drovane-sim (ESC)" 2 '' "drovane-sim: cannot open $work/\\\\x1b\[2J$nl" -- "$sim" "$work/$esc[2J"
+noesc "drovane-sim (ESC)"
+expect "drovane-sim --record (ESC)" 1 '' "drovane-sim: cannot record to $work/no/\\\\x1b\[2J: No such file or directory$nl" -- "$sim" --record "$work/no/$esc[2J" "$work/script"
+noesc "drovane-sim --record (ESC)"
+# A Chinese file name reads as itself.
+expect "drovane --replay (UTF-8)" 2 '' "drovane: cannot read $work/飞行员\.run: No such file or directory$nl" -- "$drovane" --replay "$work/飞行员.run"
+
 # A good replay gets as far as the display.
 printf 'seed 1\ninit\nshot never.png\n' >"$work/good.rec"
 (cd "$work" && expect "drovane --replay (good)" 1 '' "drovane: cannot open a window: .*" -- "$drovane" --replay "$work/good.rec"; exit $fail) || fail=1
@@ -124,7 +179,7 @@ long=$work/data/drovane/runs/20270102T003202Z-3.run
 printf 'seed 3\ninit\nenter\nkeys R\nwait 3000\n' >"$work/one.script"
 "$sim" --record "$long" "$work/one.script" >/dev/null
 yes 'timer 1' | head -n 300000 >>"$long"
-expect "drovane --replay (a long session)" 2 '' "drovane: $long line [0-9]*: a replay delivers at most 300000 events, and this line would deliver more$nl" -- "$drovane" --replay "$long"
+expect "drovane --replay (a long session)" 2 '' "drovane: $long line [0-9]*: a replay delivers at most 150000 events, and this line would deliver more$nl" -- "$drovane" --replay "$long"
 expect "drovane --replay --game 1 (a long session)" 1 '' "drovane: cannot open a window: .*" -- "$drovane" --replay "$long" --game 1
 expect "drovane --records (a long session)" 0 "\{\"bySurvival\":\[\{\"n\":1,\"file\":\"runs/20270102T003202Z-3\.run\",\"game\":1,.*" '' -- "$drovane" --records --json
 expect "drovane --watch best (a long session)" 1 '' "drovane: cannot open a window: .*" -- "$drovane" --watch best

@@ -14,6 +14,7 @@
 #include "game/rank.h"
 #include "platform/gdi/cstring.h"
 #include "render/renderer.h"
+#include "tests/support/code_page.h"
 
 namespace {
 

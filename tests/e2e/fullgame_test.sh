@@ -17,11 +17,12 @@ n=$(px count "$WORK/now.xwd" 100 115 222 123 $WHITE)
 [ "$n" -ge 122 ] || fail "the rank bar's white frame has only $n pixels"
 n=$(px count "$WORK/now.xwd" 101 116 221 122 0000FF)
 [ "$n" -ge 24 ] || fail "the rank bar's fill has only $n pixels"
-# The results screen stays: the tick after it stops the timer, and once the
-# last paint is shown nothing changes.
+# The results screen stays: the tick after it stops the timer, and a paint
+# after that shows what it showed.
 wait_for $SOON timer_stopped || fail "the tick timer still runs on the results screen"
 settle still1
-unchanged 0.3 still1 still2 || fail "the results screen changed by itself"
+shows_results still1 || fail "the results screen is gone once the timer stopped"
+unchanged still1 still2 || fail "the results screen changed by itself"
 
 key Return
 back_at_title() { [ "$(px count "$WORK/title.xwd" 35 100 292 164 text)" -ge 400 ]; }

@@ -11,8 +11,8 @@ ship() { px centre "$WORK/$1.xwd" 0 0 327 277 $SHIP_COLOURS; }
 
 # The ship is measured on paused frames, so that how slowly the test itself
 # runs costs the game no time (a game left alone ends within seconds).
-# pause NAME: Enter, then waits for the stopped tick timer and a frame that
-# has stood still, left in NAME.
+# pause NAME: Enter, then waits for the stopped tick timer and captures the
+# paused game as it paints it then into NAME.
 pause() {
   key Return
   wait_for $SOON timer_stopped || fail "Enter did not pause the game"

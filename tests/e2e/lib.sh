@@ -2,20 +2,26 @@
 # captures, keys.  Every wait is bounded; the game and the server are ended
 # (by their own process ids) on every way out of the test.
 #
-# Tests wait for what they check, never for a fixed time: the game's trace
-# (DROVANE_TRACE=1: a line on standard error for every timer start, stop and
-# firing, and for the first frame), or captured pixels, polled until they
-# show the expected state or a generous limit passes.  The limits catch a
+# Tests wait for what they check, never for a fixed time or for stillness:
+# the game's trace (DROVANE_TRACE=1: a line on standard error for every timer
+# start, stop and firing, for the first painted frame and for every painted
+# frame shown), or captured pixels, polled until they show the expected
+# state or a generous limit passes.  The limits catch a
 # hang; they are not a speed test, so the suite holds on a loaded machine.
 #
 # Expects: DROVANE (the binary), XWDPIX (the pixel reader); XCLOSE optional.
 set -u
 
-for tool in Xvfb xdotool xwd xwininfo; do
+for tool in Xvfb xdotool xwd xwininfo xrefresh; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (./check installs it)" >&2; exit 1; }
 done
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/drovane-e2e.XXXXXX")
+# A home of the test's own: what the game, the window manager and the
+# compositors keep there (openbox's log, Mesa's shader cache) goes with it.
+export HOME=$WORK/home XDG_CACHE_HOME=$WORK/home/.cache XDG_DATA_HOME=$WORK/home/.local/share \
+  XDG_STATE_HOME=$WORK/home/.local/state
+mkdir -p "$HOME"
 XVFB_PID=
 GAME_PID=
 GAME_WID=
@@ -141,26 +147,50 @@ capture_and() {
   "$@"
 }
 
-# settle NAME: waits (up to SOON) until two captures 100 ms apart agree,
-# leaving the second in NAME: the last requested paint has been shown.
-settle() {
-  capture "$1.prev"
-  wait_capture "$1" $SOON settled_since "$1" || fail "the window never stood still"
-}
-settled_since() {
-  local same
-  same=$("$XWDPIX" diff "$WORK/$1.prev.xwd" "$WORK/$1.xwd") || return 1
-  cp "$WORK/$1.xwd" "$WORK/$1.prev.xwd"
-  [ "$same" -eq 0 ] || { sleep 0.1; return 1; }
+# frames: how many pictures the game's main window has painted and shown
+# (the trace's "frame" lines; a picture only shown again, as the window's
+# grey before its first paint, gives none).
+frames() { grep -c '^drovane-trace frame ' "$WORK/game.err" 2>/dev/null; }
+frames_reach() { [ "$(frames)" -ge "$1" ]; }
+
+# painted_since_stop: the game has shown a picture it painted after its
+# tick timer last stopped (a pause, the results): the still picture is on
+# its way to the screen.
+painted_since_stop() {
+  local stop frame
+  stop=$(grep -n '^drovane-trace killtimer 0 ' "$WORK/game.err" 2>/dev/null | tail -n 1 | cut -d: -f1)
+  frame=$(grep -n '^drovane-trace frame ' "$WORK/game.err" 2>/dev/null | tail -n 1 | cut -d: -f1)
+  [ -n "$frame" ] && [ "$frame" -gt "${stop:-0}" ]
 }
 
-# unchanged SECONDS NAME LATER: a capture LATER taken SECONDS after NAME
-# shows the same pixels.  What must not happen has no event to wait for, so
-# this one wait is a fixed time.
+# repaint NAME: has the game paint its window anew and captures that
+# picture into NAME.  xrefresh covers the screen with a window and takes it
+# away, which exposes the game's window; the game paints it from its state
+# as it is now, and the capture follows the trace line that says that
+# picture was shown.
+repaint() {
+  local want=$(( $(frames) + 1 ))
+  timeout 5 xrefresh || fail "xrefresh failed"
+  wait_for $SOON frames_reach "$want" || fail "the game did not paint its exposed window"
+  capture "$1"
+}
+
+# settle NAME: the picture of a game that stands still (a title or results
+# screen, a paused game: the caller has seen its timer stop), as the game
+# paints it now, captured into NAME.  A painted picture is waited for, never
+# stillness: the window's grey before its first paint also stands still.
+settle() { repaint "$1"; }
+
+# unchanged NAME LATER: the game stands still: no tick fires while it paints
+# its window afresh (captured into LATER), and that paint shows the pixels
+# of capture NAME.  (What must not happen has no event of its own; the repaint
+# is what is waited for.)
 unchanged() {
-  sleep "$1"
-  capture "$3"
-  [ "$(px diff "$WORK/$2.xwd" "$WORK/$3.xwd")" -eq 0 ]
+  [ $# -eq 2 ] || fail "unchanged takes NAME LATER (the time it once slept is no longer needed)"
+  local before
+  before=$(ticks)
+  repaint "$2"
+  [ "$(ticks)" -eq "$before" ] && [ "$(px diff "$WORK/$1.xwd" "$WORK/$2.xwd")" -eq 0 ]
 }
 
 # find_window TITLE SECONDS: the id of a window titled exactly TITLE.
@@ -227,8 +257,12 @@ EXPLOSION_COLOUR=FFFF00
 # tells a hit from a fault with these, and then plays a new game.
 # shows_results NAME: capture NAME shows the results screen (its rank bar).
 shows_results() { [ "$(px at "$WORK/$1.xwd" 101 116)" = 0000FF ] && [ "$(px at "$WORK/$1.xwd" 100 115)" = FFFFFF ]; }
-# shows_title NAME: capture NAME shows the title screen's text.
-shows_title() { [ "$(px count "$WORK/$1.xwd" 35 100 292 164 text)" -ge 400 ]; }
+# shows_title NAME: capture NAME shows the title screen's text (on black:
+# the window's grey before its first paint counts as text too).
+shows_title() {
+  [ "$(px count "$WORK/$1.xwd" 0 0 327 277 000000)" -gt 0 ] &&
+    [ "$(px count "$WORK/$1.xwd" 35 100 292 164 text)" -ge 400 ]
+}
 # ship_hit NAME: capture NAME shows the explosion or the results, or no
 # ship at all (the tick after a hit draws neither ship nor explosion; a
 # ship that is never drawn fails as hit in every game).

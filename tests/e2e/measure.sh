@@ -33,7 +33,7 @@ sleep 1
 c0=$(cpu_ticks)
 sleep 10
 c1=$(cpu_ticks)
-echo "idle title screen: CPU $(awk -v d=$((c1 - c0)) -v hz="$hz" 'BEGIN{printf "%.2f", 100 * d / hz / 10}')% of a core over 10 s, resident $(( $(rss_kb) / 1024 )) MB"
+echo "idle title screen: CPU $(awk -v d=$((c1 - c0)) -v hz="$hz" 'BEGIN{printf "%.2f", 100 * d / hz / 10}')% of a core over 10 s, resident $(awk -v k="$(rss_kb)" 'BEGIN{printf "%.1f", k / 1024}') MiB"
 
 focus_game
 key Return
@@ -50,7 +50,7 @@ while [ "$(date +%s)" -lt "$end" ]; do
   fi
 done
 c1=$(cpu_ticks)
-echo "playing: CPU $(awk -v d=$((c1 - c0)) -v hz="$hz" 'BEGIN{printf "%.2f", 100 * d / hz / 12}')% of a core over 12 s, resident up to $(( rss_max / 1024 )) MB"
+echo "playing: CPU $(awk -v d=$((c1 - c0)) -v hz="$hz" 'BEGIN{printf "%.2f", 100 * d / hz / 12}')% of a core over 12 s, resident up to $(awk -v k="$rss_max" 'BEGIN{printf "%.1f", k / 1024}') MiB"
 
 # Gaps between ticks (timer 0) in ms, the first 10 s of them; a gap across a
 # start of the timer (a new game) is no period and is left out.

@@ -39,6 +39,7 @@ wait_exit $SOON
 start_game --record "$WORK/empty.rec"
 focus_game
 settle title
+shows_title title || fail "the recorded game does not show the title screen"
 key Escape
 wait_exit $SOON
 start_any --replay "$WORK/empty.rec"

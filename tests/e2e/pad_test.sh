@@ -82,9 +82,9 @@ flights() {
 }
 until_unhit flights
 
-# Paused, nothing moves for 0.3 s once the last paint is shown (no event
-# marks that nothing happens); Start resumes, and the frames change again.
-unchanged 0.3 down paused2 || fail "Start did not pause the game"
+# Paused, nothing moves: no tick, and a fresh paint shows the same picture;
+# Start resumes, and the frames change again.
+unchanged down paused2 || fail "Start did not pause the game"
 pad "press start" "release start"
 resumed() { [ "$(px diff "$WORK/paused2.xwd" "$WORK/resumed.xwd")" -gt 0 ]; }
 wait_capture resumed $SOON resumed || fail "Start did not resume the game"

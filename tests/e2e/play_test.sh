@@ -28,7 +28,7 @@ play() {
   wait_ticks 5 || fail "Enter did not start the game"
   pause paused1
   hit paused1 && return 1
-  unchanged 0.3 paused1 paused2 || fail "the paused game still moves"
+  unchanged paused1 paused2 || fail "the paused game still moves"
   n=$(px count "$WORK/paused1.xwd" 0 0 327 277 800000,FF0000)
   [ "$n" -ge 30 ] || fail "only $n missile-red pixels after Enter"
   read -r x0 _ < <(px centre "$WORK/paused1.xwd" 0 0 327 277 $SHIP_COLOURS)

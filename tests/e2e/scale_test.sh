@@ -32,10 +32,9 @@ key Return
 wait_ticks 5 || fail "Enter did not start the game"
 key Return
 wait_for $SOON timer_stopped || fail "the game is not paused"
-# Once the last paint is shown, nothing moves for 0.2 s (no event marks
-# that nothing happens).
+# Paused, nothing moves: no tick, and a fresh paint shows the same picture.
 settle paused2a
-unchanged 0.2 paused2a paused2 || fail "the game is not paused"
+unchanged paused2a paused2 || fail "the game is not paused"
 n=$(px count "$WORK/paused2.xwd" 0 0 654 554 $MISSILE_COLOURS)
 [ "$n" -gt 0 ] || fail "no missiles in the paused game"
 key ctrl+minus

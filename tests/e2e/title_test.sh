@@ -42,5 +42,5 @@ n=$(px count "$WORK/title.xwd" 0 0 327 277 $MISSILE_COLOURS)
 
 # The title screen stands still: no timer runs, and the pixels stay.
 timer_stopped || fail "a tick timer runs on the title screen"
-unchanged 0.3 title title2 || fail "the title screen changed by itself"
+unchanged title title2 || fail "the title screen changed by itself"
 echo "ok"

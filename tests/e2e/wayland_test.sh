@@ -81,8 +81,10 @@ fi
 # The ship is measured on a paused frame: a capture of weston's output can
 # take seconds on a loaded machine, while a ship held against the Arena's
 # right edge is soon hit and the game over.  Right is held for 20 ticks
-# (about 40 px of flight; fewer when a missile gets it), then Enter pauses and the picture is captured
-# until it stands still.
+# (about 40 px of flight; fewer when a missile gets it), then Enter pauses;
+# once the game's trace says it has shown the paused picture, weston's
+# output (which weston composites on its own clock) is captured until it
+# stands still.
 in_box() { px count "$WORK/paused.xwd" $((gx + $1)) $((gy + $2)) $((gx + $3)) $((gy + $4)) "$5"; }
 paused_drawn() {
   capture_weston paused
@@ -111,6 +113,7 @@ for game in 1 2 3 4 5; do
   wait_for $SOON ticked_or_over "$want" || fail "the game did not run on weston"
   key Return
   wait_for $SOON timer_stopped || fail "Enter did not pause the game on weston"
+  wait_for $SOON painted_since_stop || fail "the game showed no picture once paused on weston"
   rm -f "$WORK/paused.prev.xwd"
   wait_for $SOON paused_drawn || fail "weston's output never stood still with the game paused"
   keyup Right

@@ -63,8 +63,17 @@ done
 active_is() { [ "$(timeout 2 xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 wait_for $SOON active_is "$about" || fail "the About box did not get the focus"
 timeout 5 xdotool windowactivate "$GAME_WID" 2>/dev/null
-# What must not happen has no event to wait for: give the manager a moment.
-sleep 0.3
+# What must not happen has no event of its own: a request the manager
+# answers after the activation (one more desktop) shows that it has dealt
+# with the activation, and the focus it gave is then on the server.
+desktops() { timeout 2 xprop -root _NET_NUMBER_OF_DESKTOPS 2>/dev/null | sed -n 's/.* = //p'; }
+n=$(desktops)
+[ -n "$n" ] || fail "openbox keeps no number of desktops"
+timeout 5 xdotool set_num_desktops $((n + 1)) || fail "xdotool set_num_desktops failed"
+wait_for $SOON eval '[ "$(desktops)" = $((n + 1)) ]' || fail "openbox did not add a desktop"
+focused=$(timeout 2 xdotool getwindowfocus 2>/dev/null)
+[ "$focused" = "$about" ] ||
+  fail "activating the game's window gave the focus to window $focused, not to its modal About box"
 wait_for $SOON active_is "$about" ||
   fail "activating the game's window took the focus from its modal About box"
 

@@ -26,12 +26,12 @@ TEST(Masks, BuiltFromTheSheetPixels) {
   for (int f = 0; f < 3; ++f) {
     for (int c = 0; c < 18; ++c) {
       for (int r = 0; r < 17; ++r) {
-        ASSERT_EQ(ship.mask[f][c][r], ExpectedCell(f, c, r) ? 1 : 0)
+        ASSERT_EQ(ship.mask.At(f, c, r), ExpectedCell(f, c, r) ? 1 : 0)
             << "frame " << f << " cell " << c << ", " << r;
       }
     }
-    for (int r = 0; r < 17; ++r) EXPECT_EQ(ship.mask[f][17][r], 0);  // last column
-    for (int c = 0; c < 18; ++c) EXPECT_EQ(ship.mask[f][c][16], 0);  // last row
+    for (int r = 0; r < 17; ++r) EXPECT_EQ(ship.mask.At(f, 17, r), 0);  // last column
+    for (int c = 0; c < 18; ++c) EXPECT_EQ(ship.mask.At(f, c, 16), 0);  // last row
   }
 }
 
@@ -45,7 +45,7 @@ TEST(Masks, SinglePixelMarksAFourByFourBlock) {
     for (int c = 0; c < 6; ++c) {
       for (int r = 0; r < 6; ++r) {
         const bool solid = f == 2 && c >= 1 && c <= 4 && r <= 3;
-        EXPECT_EQ(ship.mask[f][c][r], solid ? 1 : 0) << f << " " << c << " " << r;
+        EXPECT_EQ(ship.mask.At(f, c, r), solid ? 1 : 0) << f << " " << c << " " << r;
       }
     }
   }
@@ -62,7 +62,7 @@ TEST(Masks, TheEmbeddedSheetGivesTheSameMasks) {
   for (int f = 0; f < 3; ++f) {
     for (int c = 0; c < 18; ++c) {
       for (int r = 0; r < 17; ++r) {
-        ASSERT_EQ(real.mask[f][c][r], grid.mask[f][c][r]) << f << " " << c << " " << r;
+        ASSERT_EQ(real.mask.At(f, c, r), grid.mask.At(f, c, r)) << f << " " << c << " " << r;
       }
     }
   }

@@ -13,6 +13,7 @@
 #include "platform/gdi/cstring.h"
 #include "platform/gdi/resources.h"
 #include "res/embedded.h"
+#include "tests/support/code_page.h"
 
 namespace {
 

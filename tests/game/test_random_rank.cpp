@@ -7,6 +7,7 @@
 #include "game/random.h"
 #include "game/rank.h"
 #include "platform/gdi/cstring.h"
+#include "tests/support/code_page.h"
 
 namespace {
 

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 
 #include "platform/gdi/gdi.h"
+#include "tests/support/code_page.h"
 
 namespace {
 
@@ -59,6 +61,20 @@ TEST(CodePage, InvalidBytesBecomeReplacementCharacters) {
   EXPECT_EQ(Utf8ToGbk(std::string("\xC0\xAF" "a\xE4\xB8")), "??a??");
   // clang-format on
   EXPECT_EQ(Utf8ToGbk(std::string("x\xF0\x9F\x98\x80y")), "x?y");  // U+1F600
+}
+
+// UTF-8 at each edge of its lengths; what is no character becomes U+FFFD.
+TEST(CodePage, EncodesUtf8AtTheEdgesOfEachLength) {
+  // clang-format off
+  const std::pair<char32_t, const char*> cases[] = {
+      {0x7F, "7F "},         {0x80, "C2 80 "},          {0x7FF, "DF BF "},
+      {0x800, "E0 A0 80 "},  {0xFFFF, "EF BF BF "},     {0x10000, "F0 90 80 80 "},
+      {0x10FFFF, "F4 8F BF BF "},
+      {0xD800, "EF BF BD "}, {0x110000, "EF BF BD "},
+  };
+  // clang-format on
+  for (const auto& [c, want] : cases)
+    EXPECT_EQ(Bytes(Utf32ToUtf8(std::u32string(1, c))), want) << std::hex << "U+" << +c;
 }
 
 TEST(CString, FormatsAsC) {
@@ -351,14 +367,18 @@ void WithOnlyFonts(const std::string& fontDirs, const std::function<bool()>& bod
   GTEST_FLAG_SET(death_test_style, "threadsafe");  // re-executes: a fresh font cache
   EXPECT_EXIT(
       {
-        char conf[] = "/tmp/gdi-fonts-XXXXXX";
-        const int fd = mkstemp(conf);
-        const std::string text = "<?xml version=\"1.0\"?><fontconfig>" + fontDirs +
-                                 "<cachedir>/tmp/gdi-font-cache</cachedir></fontconfig>";
-        if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+        // The configuration and fontconfig's cache in a folder of this
+        // run's own, removed before the process ends.
+        std::string dir = (std::filesystem::temp_directory_path() / "gdi-fonts-XXXXXX").string();
+        if (!mkdtemp(dir.data())) std::exit(2);
+        const std::string conf = dir + "/fonts.conf";
+        const std::string text = "<?xml version=\"1.0\"?><fontconfig>" + fontDirs + "<cachedir>" +
+                                 dir + "/cache</cachedir></fontconfig>";
+        std::FILE* out = std::fopen(conf.c_str(), "w");
+        if (!out || std::fwrite(text.data(), 1, text.size(), out) != text.size() ||
+            std::fclose(out) != 0)
           std::exit(2);
-        close(fd);
-        setenv("FONTCONFIG_FILE", conf, 1);
+        setenv("FONTCONFIG_FILE", conf.c_str(), 1);
         AfxSetFontCheck(U"飞行员等级考试", nullptr);
         std::FILE* captured = std::tmpfile();
         const int saved = dup(2);
@@ -366,7 +386,8 @@ void WithOnlyFonts(const std::string& fontDirs, const std::function<bool()>& bod
         const bool ok = body();
         std::fflush(stderr);
         dup2(saved, 2);
-        unlink(conf);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
         std::string err(4096, '\0');
         std::rewind(captured);
         err.resize(std::fread(err.data(), 1, err.size(), captured));

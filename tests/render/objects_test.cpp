@@ -87,6 +87,23 @@ TEST_F(RenderTest, MissilePositionsTruncateTowardZeroAndClipAtTheEdges) {
   }
 }
 
+// The conversion at the clamp's edges.  Beyond an int's range the
+// processor's own conversion gives INT_MIN, and a picture cannot tell that
+// from the clamp (both draw nothing): only the value shows it.
+TEST(ToPixel, ClampsFarOutsideEverySurface) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  // clang-format off
+  const struct { double v; int want; } cases[] = {
+      {-0.5, 0}, {0.7, 0}, {-1.5, -1},
+      {1073741823.9, 1073741823}, {1073741824.5, PIXEL_LIMIT}, {2147483648.0, PIXEL_LIMIT},
+      {1e300, PIXEL_LIMIT}, {inf, PIXEL_LIMIT},
+      {-1073741823.9, -1073741823}, {-2147483649.0, -PIXEL_LIMIT}, {-1e300, -PIXEL_LIMIT},
+      {-inf, -PIXEL_LIMIT}, {std::nan(""), -PIXEL_LIMIT},
+  };
+  // clang-format on
+  for (const auto& c : cases) EXPECT_EQ(ToPixel(c.v), c.want) << c.v;
+}
+
 TEST_F(RenderTest, AllSixtyMissilesAreDrawnInArrayOrderWhateverTheirOtherFields) {
   // Three pixels apart, so each glyph covers part of the one before it.
   Picture expected(40, 25);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -44,6 +45,18 @@ bool ReadRgbPng(const fs::path& path, Picture& out) {
   return true;
 }
 
+// RenderScreenshot, then WritePng into a new file at `path`.
+bool Shoot(const CGame& game, const RECT& arena, const fs::path& path, std::string* error) {
+  CBitmap picture;
+  if (!RenderScreenshot(game, arena, picture, error)) return false;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    *error = "cannot open " + path.string();
+    return false;
+  }
+  return WritePng(picture, file, error);
+}
+
 TEST_F(ScreenshotTest, WritesTheFrameOfARepaintAsRgbPng) {
   struct Case {
     int state;
@@ -61,7 +74,7 @@ TEST_F(ScreenshotTest, WritesTheFrameOfARepaintAsRgbPng) {
     game.m_nState = c.state;
     const fs::path file = dir / "shot.png";
     std::string error;
-    ASSERT_TRUE(SaveScreenshot(game, c.arena, file.string(), &error)) << error;
+    ASSERT_TRUE(Shoot(game, c.arena, file, &error)) << error;
     Picture written(0, 0);
     ASSERT_TRUE(ReadRgbPng(file, written));
     EXPECT_TRUE(SamePicture(written, Render(c.arena.right, c.arena.bottom)));
@@ -69,37 +82,30 @@ TEST_F(ScreenshotTest, WritesTheFrameOfARepaintAsRgbPng) {
   }
 }
 
-TEST_F(ScreenshotTest, FailuresGiveTheReasonAndLeaveNoFile) {
+TEST_F(ScreenshotTest, AnArenaThatCannotBeDrawnGivesTheReason) {
   struct Case {
-    std::string path;  // relative to the test's directory unless absolute
     RECT arena;
     std::string reason;
   };
   const Case cases[] = {
-      {"missing/shot.png", {0, 0, 327, 277}, "No such file or directory"},
-      {".", {0, 0, 327, 277}, "Is a directory"},
-      {"empty.png", {0, 0, 0, 277}, "the Arena is empty (0 x 277)"},
-      {"inverted.png", {0, 0, 327, -5}, "the Arena is empty (327 x -5)"},
-      {"huge.png", {0, 0, 2147483647, 2}, "the Arena is too large (2147483647 x 2)"},
+      {{0, 0, 0, 277}, "the Arena is empty (0 x 277)"},
+      {{0, 0, 327, -5}, "the Arena is empty (327 x -5)"},
+      {{0, 0, 2147483647, 2}, "the Arena is too large (2147483647 x 2)"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    const fs::path file = dir / c.path;
+    SCOPED_TRACE(c.reason);
+    CBitmap picture;
     std::string error;
-    EXPECT_FALSE(SaveScreenshot(game, c.arena, file.string(), &error));
+    EXPECT_FALSE(RenderScreenshot(game, c.arena, picture, &error));
     EXPECT_EQ(error, c.reason);
-    if (c.path != ".") {
-      EXPECT_FALSE(fs::exists(file));
-    }
   }
 }
 
-TEST_F(ScreenshotTest, AFullDeviceIsReportedAndNotRemoved) {
+TEST_F(ScreenshotTest, AFailedWriteGivesTheSystemsReason) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   std::string error;
-  EXPECT_FALSE(SaveScreenshot(game, RECT{0, 0, 327, 277}, "/dev/full", &error));
+  EXPECT_FALSE(Shoot(game, RECT{0, 0, 327, 277}, "/dev/full", &error));
   EXPECT_EQ(error, "No space left on device");
-  EXPECT_TRUE(fs::exists("/dev/full"));
 }
 
 }  // namespace

@@ -97,6 +97,16 @@ check "notes.txt kept" "$(cat notes.txt)" "my notes"
 check "fake.png kept" "$(cat fake.png)" "not a picture"
 check "nothing outside" "$(ls -A "$outside")" ""
 
+# A shot that fails while it is being written (here at a limit of 1 KiB
+# a file, below the title screen's PNG) leaves no file behind, a new one
+# or the PNG it was replacing.
+for name in cut.png old.png; do
+  (ulimit -f 1; trap '' XFSZ; printf 'seed 5\ninit\nshot %s\n' "$name" | "$sim" >/dev/null 2>err)
+  check "exit, $name cut short" "$?" "2"
+  check "stderr, $name cut short" "$(cat err)" "drovane-sim: line 3: cannot write $name: File too large"
+  [ -e "$name" ] && { echo "FAIL: the shot cut short left $name behind"; fail=1; }
+done
+
 printf 'shot e.png\n' | "$sim" >/dev/null 2>err
 check "exit, before init" "$?" "2"
 [ -e e.png ] && { echo "FAIL: e.png written before init"; fail=1; }

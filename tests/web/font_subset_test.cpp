@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/texts.h"
+#include "tests/support/utf8.h"
 
 namespace {
 
@@ -26,17 +27,7 @@ constexpr int kLargestPpem = 80;
 std::u32string ReadCharacters(const char* path) {
   std::ifstream in(path, std::ios::binary);
   const std::string utf8((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::u32string out;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    const int len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    char32_t c = len == 1 ? b : b & (0x7F >> len);
-    for (int k = 1; k < len && i + k < utf8.size(); ++k)
-      c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    out += c;
-    i += len;
-  }
-  return out;
+  return testsupport::DecodeUtf8(utf8);
 }
 
 struct Rendered {

@@ -2,9 +2,9 @@
 # The browser build draws what the native build draws: the same seeded
 # scripts run by the native drovane-sim and by the WebAssembly one under Node
 # give the same trace, and their shots are the same pixel for pixel: the
-# title, a game running and paused, two frames of the explosion and the
-# results (with the 64-pixel bold rank name), so every size and weight of
-# the program's text is among them.  The web drovane-sim says nothing on
+# README's title, running game and results (with the 64-pixel bold rank
+# name), a game paused and two frames of the explosion, so every size and
+# weight of the program's text is among them.  The web drovane-sim says nothing on
 # standard error (its font check finds every character in the embedded face).
 #   shots_test.sh NATIVE_SIM WEB_SIM PYTHON3
 set -u
@@ -14,39 +14,18 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"
 
-# A game flown for five seconds, paused, resumed and left to the results.
-cat >"$dir/flight.script" <<'SCRIPT'
+# The README's pictures (title, running, results) from each build by the
+# README's own script, docs/screenshots/make.sh; then a game paused half a
+# second in, and the explosion.
+cat >"$dir/paused.script" <<'SCRIPT'
 seed 1718000214
 init
-shot title.png
 enter
-wait 450
-keys UL
-wait 900
-keys -
-wait 600
-keys L
-wait 600
 keys UL
 wait 450
-keys L
-wait 300
-keys -
-wait 900
-keys DR
-wait 450
-keys DL
-wait 300
-keys L
-wait 270
-shot running.png
 enter
 wait 300
 shot paused.png
-enter
-keys -
-wait 20000
-shot results.png
 SCRIPT
 # The ship hit early: the explosion's first and fourth frames.
 cat >"$dir/explosion.script" <<'SCRIPT'
@@ -63,7 +42,11 @@ fail=0
 for build in native web; do
   mkdir -p "$dir/$build"
   sim=${!build}
-  for script in flight explosion; do
+  if ! "$here/../../docs/screenshots/make.sh" "$sim" "$dir/$build" >/dev/null 2>"$dir/$build/make.err"; then
+    echo "FAIL: make.sh with the $build drovane-sim failed: $(cat "$dir/$build/make.err")"
+    exit 1
+  fi
+  for script in paused explosion; do
     if ! (cd "$dir/$build" && "$sim" "../$script.script" >"$script.trace" 2>"$script.err"); then
       echo "FAIL: the $build drovane-sim failed on $script: $(cat "$dir/$build/$script.err")"
       exit 1
@@ -72,13 +55,13 @@ for build in native web; do
 done
 # The embedded face has every character the frames draw: the font check
 # (app/fonts.cpp) would say otherwise on standard error.
-for script in flight explosion; do
+for script in make paused explosion; do
   if [ -s "$dir/web/$script.err" ]; then
     echo "FAIL: the web drovane-sim said on $script: $(cat "$dir/web/$script.err")"
     fail=1
   fi
 done
-for script in flight explosion; do
+for script in paused explosion; do
   cmp -s "$dir/native/$script.trace" "$dir/web/$script.trace" ||
     { echo "FAIL: the $script traces differ"; fail=1; }
 done

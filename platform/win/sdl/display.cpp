@@ -180,6 +180,8 @@ void NoteFrame(SDL_Window* window, const FrameBorders& frame) {
   g_toldFrames.emplace_back(window, frame);
 }
 
+std::size_t FramesNoted() { return g_toldFrames.size(); }
+
 std::optional<int> ScaleAfterKey(DisplayKey key, int w, int h, SDL_Window* window) {
   const int index = DisplayOf(window);
   return TheScalePolicy().AfterKey(

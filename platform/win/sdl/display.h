@@ -5,6 +5,7 @@
 // the picture grows.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -49,6 +50,9 @@ bool FrameKnown(SDL_Window* window);
 // The frame the window manager said the window would get, before showing
 // it: what the fit and the placing count until the frame is known.
 void NoteFrame(SDL_Window* window, const FrameBorders& frame);
+// How many windows have a told frame noted (for the tests: a window that is
+// gone has none).
+std::size_t FramesNoted();
 // Where a new w x h window goes: centred over its owner, or on the screen.
 void InitialPosition(int w, int h, SDL_Window* owner, int& x, int& y);
 // Gives the window its size at scale k around its centre, its frame kept on

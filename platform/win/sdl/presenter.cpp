@@ -30,6 +30,7 @@ void Presenter::Close() {
   if (m_texture) SDL_DestroyTexture(m_texture);
   if (m_renderer) SDL_DestroyRenderer(m_renderer);
   m_texture = nullptr;
+  m_window = nullptr;
   m_renderer = nullptr;
 }
 
@@ -62,10 +63,14 @@ bool Presenter::Open(SDL_Window* window, int w, int h, std::string& error) {
       return fail("the window has no surface");
     }
   }
-  m_texture = SDL_CreateTexture(m_renderer, m_format, SDL_TEXTUREACCESS_STREAMING, w, h);
-  if (!m_texture) return fail("no texture for the window");
-  SDL_SetTextureBlendMode(m_texture, SDL_BLENDMODE_NONE);
-  SDL_SetTextureScaleMode(m_texture, SDL_ScaleModeNearest);
+  // The software path writes the window's surface itself: a texture there
+  // would be a second picture held for nothing.
+  if (!software) {
+    m_texture = SDL_CreateTexture(m_renderer, m_format, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (!m_texture) return fail("no texture for the window");
+    SDL_SetTextureBlendMode(m_texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(m_texture, SDL_ScaleModeNearest);
+  }
   if (SDL_RenderSetLogicalSize(m_renderer, w, h) != 0 ||
       SDL_RenderSetIntegerScale(m_renderer, SDL_TRUE) != 0)
     return fail("cannot scale the window's picture");
@@ -77,9 +82,67 @@ bool Presenter::Open(SDL_Window* window, int w, int h, std::string& error) {
 
 namespace {
 
-// Each pixel of a w x h picture (already in the surface's format) as a
+// The layer's pixels are 0x00BBGGRR.  Into a surface of X11's usual
+// 0x00RRGGBB the red and blue bytes change places, which a plain loop does
+// as quickly as it copies (SDL_ConvertPixels goes through its general
+// blitter and costs twice a copy); a surface in the layer's own order takes
+// the pixels as they are.  Any other format goes through SDL_ConvertPixels.
+enum class Order { kSwapped, kSame, kOther };
+
+Order OrderOf(std::uint32_t format) {
+  if (format == SDL_PIXELFORMAT_XRGB8888) return Order::kSwapped;
+  if (format == SDL_PIXELFORMAT_XBGR8888) return Order::kSame;
+  return Order::kOther;
+}
+
+inline std::uint32_t SwapRedBlue(std::uint32_t c) {
+  return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+}
+
+// One row of n pixels into the surface's order (kSwapped or kSame).  Eight
+// pixels at a time in a vector (GCC's and Clang's vector extension: two
+// SSE2 registers, or one AVX2 register in the clone made for processors
+// that have it), then the rest.
+#if defined(__x86_64__) && defined(__linux__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void ConvertRow(const std::uint32_t* src, std::uint32_t* dst, int n, Order order) {
+  if (order == Order::kSame) {
+    std::memcpy(dst, src, static_cast<std::size_t>(n) * 4);
+    return;
+  }
+  using Eight = std::uint32_t __attribute__((vector_size(32)));
+  int x = 0;
+  for (; x + 8 <= n; x += 8) {
+    Eight c;
+    std::memcpy(&c, src + x, sizeof c);
+    const Eight swapped = ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+    std::memcpy(dst + x, &swapped, sizeof swapped);
+  }
+  for (; x < n; ++x) dst[x] = SwapRedBlue(src[x]);
+}
+
+// A w x h picture (`stride` pixels a row) into `dst` (`pitch` bytes a row)
+// in `format`.
+void Convert(const COLORREF* pixels, int stride, int w, int h, std::uint32_t format, void* dst,
+             int pitch) {
+  const Order order = OrderOf(format);
+  if (order == Order::kOther) {
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_XBGR8888, pixels, stride * 4, format, dst, pitch);
+    return;
+  }
+  for (int y = 0; y < h; ++y)
+    ConvertRow(pixels + static_cast<std::ptrdiff_t>(y) * stride,
+               reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(dst) +
+                                                static_cast<std::ptrdiff_t>(y) * pitch),
+               w, order);
+}
+
+// Each pixel of a w x h picture (`stride` pixels a row, in the surface's
+// order or converted to it a row at a time into `line`, w pixels) as a
 // k x k block at (x0, y0) of a 32-bit surface, clipped to it.
-void BlitBlocks(const std::uint32_t* src, int w, int h, int k, SDL_Surface* dst, int x0, int y0) {
+void BlitBlocks(const std::uint32_t* src, int stride, int w, int h, int k, Order order,
+                std::uint32_t* line, SDL_Surface* dst, int x0, int y0) {
   auto* base = static_cast<std::uint8_t*>(dst->pixels);
   // The picture's columns and rows that land on the surface.
   const int cx0 = x0 < 0 ? (-x0 + k - 1) / k : 0, cy0 = y0 < 0 ? (-y0 + k - 1) / k : 0;
@@ -90,9 +153,13 @@ void BlitBlocks(const std::uint32_t* src, int w, int h, int k, SDL_Surface* dst,
     auto* row = reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y0 + y * k) *
                                                             dst->pitch) +
                 x0 + cx0 * k;
-    const std::uint32_t* s = src + static_cast<std::ptrdiff_t>(y) * w;
+    const std::uint32_t* s = src + static_cast<std::ptrdiff_t>(y) * stride + cx0;
+    if (order == Order::kSwapped) {
+      ConvertRow(s, line, cx1 - cx0, order);
+      s = line;
+    }
     std::uint32_t* d = row;
-    for (int x = cx0; x < cx1; ++x) {
+    for (int x = 0; x < cx1 - cx0; ++x) {
       const std::uint32_t c = s[x];
       for (int i = 0; i < k; ++i) *d++ = c;
     }
@@ -120,10 +187,19 @@ bool Presenter::PresentToSurface(const COLORREF* pixels, int stride, std::string
   const int k = std::max(1, std::min(surface->w / m_w, surface->h / m_h));
   const int x0 = (surface->w - m_w * k) / 2, y0 = (surface->h - m_h * k) / 2;
   const bool direct = k == 1 && x0 >= 0 && y0 >= 0;  // at 1x, converted in place
-  if (!direct) {
-    m_converted.resize(static_cast<std::size_t>(m_w) * m_h);
+  // The blocks are converted as they are written, but for a format of
+  // SDL's own, which is converted first.
+  Order order = OrderOf(format);
+  if (!direct)
+    m_converted.resize(static_cast<std::size_t>(m_w) * (order == Order::kOther ? m_h : 1));
+  const std::uint32_t* source = pixels;
+  int sourceStride = stride;
+  if (!direct && order == Order::kOther) {
     SDL_ConvertPixels(m_w, m_h, SDL_PIXELFORMAT_XBGR8888, pixels, stride * 4, format,
                       m_converted.data(), m_w * 4);
+    source = m_converted.data();
+    sourceStride = m_w;
+    order = Order::kSame;
   }
   if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
   if (surface->w != m_clearedW || surface->h != m_clearedH || surface != m_clearedSurface) {
@@ -133,12 +209,12 @@ bool Presenter::PresentToSurface(const COLORREF* pixels, int stride, std::string
     m_clearedSurface = surface;
   }
   if (direct) {
-    SDL_ConvertPixels(m_w, m_h, SDL_PIXELFORMAT_XBGR8888, pixels, stride * 4, format,
-                      static_cast<std::uint8_t*>(surface->pixels) +
-                          static_cast<std::ptrdiff_t>(y0) * surface->pitch + x0 * 4,
-                      surface->pitch);
+    Convert(pixels, stride, m_w, m_h, format,
+            static_cast<std::uint8_t*>(surface->pixels) +
+                static_cast<std::ptrdiff_t>(y0) * surface->pitch + x0 * 4,
+            surface->pitch);
   } else {
-    BlitBlocks(m_converted.data(), m_w, m_h, k, surface, x0, y0);
+    BlitBlocks(source, sourceStride, m_w, m_h, k, order, m_converted.data(), surface, x0, y0);
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   m_scale = k;
@@ -150,7 +226,7 @@ bool Presenter::PresentToSurface(const COLORREF* pixels, int stride, std::string
 }
 
 bool Presenter::Present(const COLORREF* pixels, int stride, std::string& error) {
-  if (!m_texture) {
+  if (!IsOpen()) {
     error = "the window cannot present";
     return false;
   }
@@ -161,7 +237,7 @@ bool Presenter::Present(const COLORREF* pixels, int stride, std::string& error) 
     error = std::string("cannot update the window's picture: ") + SDL_GetError();
     return false;
   }
-  SDL_ConvertPixels(m_w, m_h, SDL_PIXELFORMAT_XBGR8888, pixels, stride * 4, m_format, dst, pitch);
+  Convert(pixels, stride, m_w, m_h, m_format, dst, pitch);
   SDL_UnlockTexture(m_texture);
   SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
   SDL_RenderClear(m_renderer);

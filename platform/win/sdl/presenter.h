@@ -32,11 +32,12 @@ class Presenter {
   Presenter(const Presenter&) = delete;
   Presenter& operator=(const Presenter&) = delete;
 
-  // Creates the renderer and the texture for a logical w x h picture.
+  // Creates the renderer (and, but for the software renderer, the texture)
+  // for a logical w x h picture.
   // False with a reason when the window cannot present at all.
   bool Open(SDL_Window* window, int w, int h, std::string& error);
   void Close();
-  bool IsOpen() const { return m_texture != nullptr; }
+  bool IsOpen() const { return m_window != nullptr; }
 
   // Shows `pixels` (w x h, `stride` pixels a row).  False with a reason when
   // SDL refused.
@@ -56,7 +57,8 @@ class Presenter {
   int m_w = 0;
   int m_h = 0;
   bool m_software = false;
-  // The software path: the picture in the surface's format, the surface
+  // The software path: a row (or, for a format of SDL's own, the picture)
+  // in the surface's format, the surface
   // whose black was last painted (a new or resized one needs it again), and
   // the scale last shown.
   std::vector<std::uint32_t> m_converted;

@@ -88,7 +88,17 @@ bool StartVideo(std::string& error) {
   // when it cannot start; SDL_VIDEODRIVER still chooses for the user.
   g_waylandChosen = !named && WaylandDisplayNamed();
   if (g_waylandChosen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland,x11");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+  // The game reads keys, never typed text, so X11's input method needs no
+  // compose table: the locale's (half a megabyte parsed into memory for
+  // every program in a UTF-8 locale) is left unread while SDL opens it,
+  // unless the user names a compose file.  (Wayland's keyboard library reads
+  // the same variable and wants a real file: there it is left alone.)
+  const bool noCompose = !g_waylandChosen && !(asked && std::strstr(asked, "wayland")) &&
+                         std::getenv("XCOMPOSEFILE") == nullptr;
+  if (noCompose) setenv("XCOMPOSEFILE", "/dev/null", 1);
+  const int started = SDL_Init(SDL_INIT_VIDEO);
+  if (noCompose) unsetenv("XCOMPOSEFILE");
+  if (started != 0) {
     error = SDL_GetError();
     if (error.empty()) error = "SDL could not start its video";
     return false;

@@ -57,8 +57,11 @@ NativeWindow* MakeWindow(const std::string& utf8Title, int lw, int lh, NativeWin
   // A window that cannot present shows nothing: it does not count as open.
   auto window = std::make_unique<NativeWindow>();
   if (!window->presenter.Open(sdl, lw, lh, error)) {
+    // Gone as a window that opened goes: its told frame forgotten, its
+    // libdecor frame released.
     window.reset();
-    SDL_DestroyWindow(sdl);
+    display::ForgetWindow(sdl);
+    DestroyWaylandAwareWindow(sdl);
     return nullptr;
   }
   window->sdl = sdl;

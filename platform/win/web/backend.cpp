@@ -138,14 +138,10 @@ void SetWindowFullscreen(NativeWindow* window, bool on) {
 void ToggleFullscreen(NativeWindow*) { page::SetFullscreen(!page::Fullscreen()); }
 
 std::optional<int> ScaleAfterKey(DisplayKey key, NativeWindow*, int, int) {
-  int code = 0;
-  switch (key) {
-    case DisplayKey::ScaleUp: code = 1; break;
-    case DisplayKey::ScaleDown: code = 2; break;
-    case DisplayKey::ScaleReset: code = 3; break;
-    default: return std::nullopt;
-  }
-  const int k = page::ScaleAfterKey(code);
+  if (key != DisplayKey::ScaleUp && key != DisplayKey::ScaleDown && key != DisplayKey::ScaleReset)
+    return std::nullopt;
+  // The page knows the display keys by the same numbers (constants.js).
+  const int k = page::ScaleAfterKey(static_cast<int>(key));
   if (k <= 0) return std::nullopt;
   return k;
 }
@@ -166,22 +162,7 @@ void ReleaseHeldInput() { page::ReleaseHeld(); }
 
 namespace {
 
-// The page's events, as the page writes them: twelve numbers in this order.
-enum Field {
-  kKind,
-  kWindow,
-  kVk,
-  kDown,
-  kAlt,
-  kRepeat,
-  kRight,
-  kClosesOnly,
-  kX,
-  kY,
-  kChange,
-  kDisplayKey,
-  kFieldCount
-};
+using namespace page;  // the fields' order
 
 Event Decode(const std::int32_t* f) {
   Event e;

@@ -35,8 +35,9 @@ void ScreenSize(int& width, int& height);
 
 bool Fullscreen();
 void SetFullscreen(bool on);
-// The scale that a display key (1 up, 2 down, 3 back to the largest that
-// fits) asks for; 0 when it changes nothing.
+// The scale that a display key (DisplayKey's ScaleUp, ScaleDown or
+// ScaleReset, back to the largest that fits) asks for; 0 when it changes
+// nothing.
 int ScaleAfterKey(int key);
 // The scale chosen by a key, remembered in the browser's storage (0: the
 // largest that fits, the default).
@@ -49,8 +50,29 @@ int KeyHeld(int vk);
 bool PadHolds(int vk);
 void ReleaseHeld();
 
-// The next event waiting, written into `fields` (see events.cpp); false
-// when there is none.
+// An event as the page writes it: kFieldCount numbers in this order, each
+// a field of backend::Event (a bool as 0 or 1).  The page's script reads
+// this order, the event kinds, changes and display keys and the virtual
+// keys from constants.js, which page_constants.cpp writes from these
+// headers when the page is built.
+enum Field {
+  kKind,
+  kWindow,
+  kVk,
+  kDown,
+  kAlt,
+  kRepeat,
+  kRight,
+  kClosesOnly,
+  kX,
+  kY,
+  kChange,
+  kDisplayKey,
+  kFieldCount
+};
+
+// The next event waiting, written into `fields` (kFieldCount of them);
+// false when there is none.
 bool NextEvent(std::int32_t* fields);
 // Sleeps until an event arrives or `ms` milliseconds have passed (< 0: no
 // limit), giving the browser its turn.

@@ -17,23 +17,7 @@
 #include <iterator>
 #include <string>
 
-namespace {
-
-std::u32string DecodeUtf8(const std::string& utf8) {
-  std::u32string out;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    const int len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    char32_t c = len == 1 ? b : b & (0x7F >> len);
-    for (int k = 1; k < len && i + k < utf8.size(); ++k)
-      c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    out += c;
-    i += len;
-  }
-  return out;
-}
-
-}  // namespace
+#include "tests/support/utf8.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -45,7 +29,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "glyph_dump: cannot read %s\n", argv[2]);
     return 2;
   }
-  const std::u32string chars = DecodeUtf8(
+  const std::u32string chars = testsupport::DecodeUtf8(
       std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
   FT_Library library = nullptr;
   FT_Face face = nullptr;
