@@ -416,9 +416,13 @@
     watchFile(m, path, session) {
       const write = m.FS.write;
       let due = false;
+      // The recorder writes a new file beside the path (PATH.tmpPID) and
+      // renames it over the path once it holds a session, then goes on
+      // writing it through the same stream.
+      const ours = (p) => p === path || (typeof p === 'string' && p.startsWith(`${path}.tmp`));
       m.FS.write = (stream, ...rest) => {
         const n = write.call(m.FS, stream, ...rest);
-        if (stream.path === path && !due) {
+        if (ours(stream.path) && !due) {
           due = true;
           // After the recorder's write out is done: whole lines.
           setTimeout(() => {

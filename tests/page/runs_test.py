@@ -214,7 +214,7 @@ def test_hostile(page, sim, args):
         ("#run=1.gICAgICAgIBAAAAAAAA", "longer than 8 MiB"),
         ("#run=1.gICABAAAAAAA", "cut off"),  # 8 MiB declared, nothing there
         ("#run=x", "in no format Drovane reads"),
-        (frag(big_link), "a replay delivers at most 300000 events"),
+        (frag(big_link), "events, and this line would deliver more"),  # past a replay's events
         (frag(late_link), "takes the clock past 24 hours"),
     ]
     for fragment, says in cases:
