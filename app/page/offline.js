@@ -35,14 +35,13 @@
 
   // Every start of the program is a start of the page's build: a page
   // whose build was replaced loads anew instead.
-  const create = window.createDrovane;
-  window.createDrovane = (options) => {
+  (window.drovaneStartHooks = window.drovaneStartHooks || []).push((create) => (options) => {
     if (stale) {
       location.reload();
       return new Promise(() => {});
     }
     return create(options);
-  };
+  });
 
   sw.register('sw.js', { updateViaCache: 'none' }).then((reg) => {
     registration = reg;

@@ -129,7 +129,9 @@
       this.running = true;
       document.getElementById('ended').hidden = true;
       const page = this;
-      createDrovane({
+      // The page's other scripts (runs.js, offline.js) may wrap each start.
+      const create = (window.drovaneStartHooks || []).reduce((f, hook) => hook(f), createDrovane);
+      create({
         page,
         canvas: this.canvas,
         thisProgram: 'drovane',

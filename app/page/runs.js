@@ -393,13 +393,13 @@
       this.makeBanner();
     }
 
-    // Every module the page starts: a recording session's file is kept
-    // each time the recorder has written to it (the end of every game, and
-    // the program's end).
+    // Every module the page starts (page.js runs each start through
+    // window.drovaneStartHooks): a recording session's file is kept each
+    // time the recorder has written to it (the end of every game, and the
+    // program's end).
     hookModule() {
-      const create = window.createDrovane;
       const runs = this;
-      window.createDrovane = (options) => {
+      (window.drovaneStartHooks = window.drovaneStartHooks || []).push((create) => (options) => {
         const args = options.arguments || [];
         const i = args.indexOf('--record');
         runs.store.playing = null;
@@ -410,7 +410,7 @@
           options.preRun = [...(options.preRun || []), (m) => runs.watchFile(m, path, session)];
         }
         return create(options);
-      };
+      });
     }
 
     watchFile(m, path, session) {
