@@ -472,7 +472,8 @@
 
     refuse(why) {
       this.sharedRun = false;
-      this.page.afterEnd(() => {
+      this.page.whenEnded(() => {
+        if (this.page.loading) this.page.loading.hidden = true;
         this.page.errors = [`drovane: this link's run cannot be played: ${why}`];
         this.page.ended();
       });
@@ -498,7 +499,7 @@
       this.sharedRun = false;
       this.banner.hidden = true;
       if (location.hash) history.replaceState(null, '', location.pathname + location.search);
-      this.page.afterEnd(() => this.page.play());
+      this.page.whenEnded(() => this.page.play());
     }
 
     // --- The records panel.

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """The page's kept runs, records, shared links and offline play, in headless
-Chromium (page_test.py's harness).
+Chromium (harness.py's Page).
 
     runs_test.py --page DIR --sim DROVANE_SIM TEST...
 
@@ -27,8 +27,7 @@ import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from page_test import Page, Sim, Failure, wait_for, results, events  # noqa: E402
-from png_diff import read_rgb  # noqa: E402  (page_test puts tests/web on the path)
+from harness import Page, Sim, Failure, wait_for, results, events, read_rgb  # noqa: E402
 
 SOURCE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 LONG = 120.0  # seconds: the bound of a whole game left to itself
@@ -518,7 +517,6 @@ def main():
         folder = os.path.join(work, "page")
         shutil.copytree(args.page, folder)
         page = Page(folder, work)
-        page.folder = folder
         try:
             TESTS[name](page, Sim(args.sim, work), args)
             print(f"ok {name}")

@@ -66,7 +66,9 @@ NativeWindow* MakeWindow(const std::string& utf8Title, int lw, int lh, NativeWin
   }
   window->sdl = sdl;
   window->id = SDL_GetWindowID(sdl);
+  WaylandWatchConnection(sdl);
   window->owner = ownerSdl;
+  if (!ownerSdl) display::NoteMainWindow(sdl, lw, lh);
   // An X11 window is marked before it is mapped; a Wayland one has no
   // toplevel to mark until it is shown.
   if (ownerSdl && !OnWayland()) {
@@ -142,6 +144,8 @@ void SetTitle(NativeWindow* window, const std::string& utf8Title) {
 
 void ShowWindow(NativeWindow* window) {
   SDL_ShowWindow(window->sdl);
+  WaylandShowAgainIfUnmapped(window->sdl);
+  WaylandTellFixedSize(window->sdl);
   if (window->owner && OnWayland()) WaylandMarkModalDialog(window->sdl, window->owner);
 }
 
