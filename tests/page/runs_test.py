@@ -27,7 +27,7 @@ import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Page, Sim, Failure, wait_for, results, events, read_rgb  # noqa: E402
+from harness import Page, Sim, Failure, wait_for, results, events, read_rgb, remove  # noqa: E402
 
 SOURCE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 LONG = 120.0  # seconds: the bound of a whole game left to itself
@@ -530,8 +530,10 @@ def main():
                 pass
         finally:
             page.close()
+            # Removed once the browser's helpers have ended; a failed
+            # test's folder stays, named above.
             if not failed:
-                shutil.rmtree(work, ignore_errors=True)
+                remove(work)
     return 1 if failed else 0
 
 
