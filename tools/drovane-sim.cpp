@@ -3,6 +3,7 @@
 // object a line.
 //
 //   drovane-sim [--full] [--record FILE] [--game K] [SCRIPT]   (no SCRIPT, or "-": standard input)
+//   drovane-sim [--full] [--record FILE] [--game K] --link URL  (a run shared as a link)
 //   drovane-sim --help, drovane-sim --version
 //
 // It plays the window's part on a simulated clock: the Arena, the tick and
@@ -42,6 +43,7 @@
 #include "platform/quote/shown.h"
 #include "platform/timer/timer_queue.h"
 #include "replay/games.h"
+#include "replay/link.h"
 #include "replay/recorder.h"
 #include "replay/script.h"
 #include "res/embedded.h"
@@ -120,9 +122,10 @@ class Sim : public script::EventSink {
     if (m_recorder) m_recorder->Attach(m_host);
   }
 
-  // Reads and runs the script; drovane-sim bounds only its lines.
-  script::RunEnd Run(std::FILE* in) {
-    return script::RunScript(in, m_runner, script::ScriptLimits{});
+  // Reads and runs the script within `limits` (drovane-sim's own bound only
+  // its lines).
+  script::RunEnd Run(std::FILE* in, const script::ScriptLimits& limits) {
+    return script::RunScript(in, m_runner, limits);
   }
 
   // Runs the lines of a script read whole, printing the events of `game`
@@ -228,13 +231,14 @@ class Sim : public script::EventSink {
 
 // Reads the whole script and runs it once without a trace, to find game K
 // in it.  Errors as the traced run would meet them (but a shot's).
-script::RunEnd FindGameInScript(std::FILE* in, int k, script::StoredScript& lines,
+script::RunEnd FindGameInScript(std::FILE* in, int k, const script::ScriptLimits& limits,
+                                script::StoredScript& lines,
                                 std::optional<script::WatchedGame>& watched) {
   script::ScriptHost host;
   auto game = std::make_unique<CGame>(host);
   script::GameFinder finder(*game);
   script::Runner runner(*game, host, &finder, false);
-  script::RunEnd end = script::RunScript(in, runner, script::ScriptLimits{}, &lines);
+  script::RunEnd end = script::RunScript(in, runner, limits, &lines);
   if (end.kind == script::RunEnd::Kind::Done) {
     std::string error;
     watched = script::FindGame(finder, k, error);
@@ -250,6 +254,7 @@ script::RunEnd FindGameInScript(std::FILE* in, int k, script::StoredScript& line
 struct SimOptions {
   bool full = false;
   std::string record;
+  std::string link;
   int game = 0;
   bool help = false;
   bool version = false;
@@ -260,6 +265,14 @@ const cmdline::Option<SimOptions> kSimOptions[] = {
      cmdline::Switch<SimOptions, &SimOptions::full>},
     {'\0', "record", "FILE", "write what the game receives to FILE, as a script that replays it",
      cmdline::FileName<SimOptions, &SimOptions::record>},
+    {'\0', "link", "URL",
+     "run the recording a link to the page holds (the address, or its #run=... part), within a "
+     "replay's limits",
+     [](SimOptions& o, std::string_view v) -> std::string {
+       if (v.empty()) return "the link is empty";
+       o.link = v;
+       return "";
+     }},
     {'\0', "game", "K",
      "trace game K of the script alone, as drovane --replay FILE --game K plays it",
      [](SimOptions& o, std::string_view v) -> std::string {
@@ -279,9 +292,11 @@ const cmdline::Option<SimOptions> kSimOptions[] = {
 void PrintHelp() {
   std::fputs(
       "Usage: drovane-sim [OPTION]... [SCRIPT]\n"
+      "  or:  drovane-sim [OPTION]... --link URL\n"
       "Runs Drovane's game headless from a script (a file, or standard input when\n"
       "SCRIPT is missing or -) on a simulated clock, and prints the game record as\n"
-      "one JSON line after every event.\n"
+      "one JSON line after every event.  With --link, the script is the recording\n"
+      "that a link to the page holds (its Share button makes one).\n"
       "\n"
       "Options:\n",
       stdout);
@@ -314,9 +329,9 @@ int OutputFailed(int error) {
 int main(int argc, char** argv) {
   SimOptions options;
   cmdline::Parsed parsed = cmdline::Parse(std::span(kSimOptions), argc, argv, options);
-  if (parsed.ok && parsed.operands.size() > 1) {
+  if (parsed.ok && parsed.operands.size() > (options.link.empty() ? 1u : 0u)) {
     parsed.ok = false;
-    parsed.error = "unexpected argument '" + parsed.operands[1] + "'";
+    parsed.error = "unexpected argument '" + parsed.operands[options.link.empty() ? 1 : 0] + "'";
   }
   if (!parsed.ok) {
     std::fprintf(stderr, "drovane-sim: %s\nTry 'drovane-sim --help'.\n",
@@ -338,7 +353,25 @@ int main(int argc, char** argv) {
 
   std::FILE* in = stdin;
   std::string name = "standard input";
-  if (path != nullptr && std::string(path) != "-") {
+  // A link is unpacked whole before anything runs, and run within a
+  // replay's limits: it may come from anyone.
+  runlink::Decoded linked;
+  script::ScriptLimits limits;
+  if (!options.link.empty()) {
+    std::string error;
+    if (!runlink::Decode(options.link, linked, error)) {
+      std::fprintf(stderr, "drovane-sim: --link: %s\n", error.c_str());
+      return 2;
+    }
+    limits = script::kReplayLimits;
+    name = "the link";
+    in = linked.text.empty() ? std::fopen("/dev/null", "rb")
+                             : fmemopen(linked.text.data(), linked.text.size(), "rb");
+    if (in == nullptr) {
+      std::fprintf(stderr, "drovane-sim: cannot read the link: %s\n", std::strerror(errno));
+      return 2;
+    }
+  } else if (path != nullptr && std::string(path) != "-") {
     in = std::fopen(path, "rb");
     if (in == nullptr) {
       std::fprintf(stderr, "drovane-sim: cannot open %s\n", quote::Escaped(path).c_str());
@@ -378,7 +411,7 @@ int main(int argc, char** argv) {
     if (options.game > 0) {
       script::StoredScript lines;
       std::optional<script::WatchedGame> watched;
-      end = FindGameInScript(in, options.game, lines, watched);
+      end = FindGameInScript(in, options.game, limits, lines, watched);
       if (end.kind == script::RunEnd::Kind::Refused && end.line == 0) {
         std::fprintf(stderr, "drovane-sim: %s: %s\n", name.c_str(), end.what.c_str());
         return 2;
@@ -389,7 +422,7 @@ int main(int argc, char** argv) {
         end.cutOff = cutOff;
       }
     } else {
-      end = sim->Run(in);
+      end = sim->Run(in, limits);
     }
   } catch (const OutputError& e) {
     return OutputFailed(e.error);

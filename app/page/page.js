@@ -241,7 +241,9 @@
       }
       Promise.all([this.wasm, loadScript()]).then(([wasm]) => {
         if (run !== page.runs) return;
-        createDrovane({
+        // The page's other scripts (runs.js, offline.js) may wrap each start.
+        const create = (window.drovaneStartHooks || []).reduce((f, hook) => hook(f), createDrovane);
+        create({
           page,
           canvas: this.canvas,
           thisProgram: 'drovane',
@@ -326,17 +328,25 @@
       this.start(['--record', '/session.run']);
     }
 
-    // Plays a recording (its bytes, and the file's name for the messages);
-    // a program running ends first.
-    replay(text, name) {
-      if (this.running) {
-        this.pendingStart = [text, name];
-        this.post(event(KIND.quit, {}));
+    // Plays a recording (its bytes, and the file's name for the messages;
+    // `more`, more arguments: --game K); a program running ends first.
+    replay(text, name, more) {
+      this.whenEnded(() => {
+        this.replayText = text;
+        this.replayName = name || 'recording';
+        this.start(['--replay', REPLAY_PATH, ...(more || [])], [[REPLAY_PATH, text]]);
+      });
+    }
+
+    // Runs `then` once no program runs: at once, or when the one running
+    // has ended (it is asked to quit).
+    whenEnded(then) {
+      if (!this.running) {
+        then();
         return;
       }
-      this.replayText = text;
-      this.replayName = name || 'recording';
-      this.start(['--replay', REPLAY_PATH], [[REPLAY_PATH, text]]);
+      this.pendingStart = then;
+      this.post(event(KIND.quit, {}));
     }
 
     ended() {
@@ -348,9 +358,9 @@
       for (const w of this.windows.values()) if (w.frame) w.frame.remove();
       this.windows.clear();
       if (this.pendingStart !== null) {
-        const [text, name] = this.pendingStart;
+        const then = this.pendingStart;
         this.pendingStart = null;
-        setTimeout(() => this.replay(text, name), 0);
+        setTimeout(then, 0);
         return;
       }
       const box = document.getElementById('ended');
@@ -1082,7 +1092,8 @@
       const r = page.recording();
       return typeof r === 'string' ? r : new TextDecoder().decode(r);
     },
-    replay: (text, name) => page.replay(typeof text === 'string' ? new TextEncoder().encode(text) : text, name),
+    replay: (text, name, more) =>
+      page.replay(typeof text === 'string' ? new TextEncoder().encode(text) : text, name, more),
     restart: () => page.play(),
     running: () => page.running,
     stats: () => page.stats(),
@@ -1105,5 +1116,7 @@
     }).observe(bar);
   }
 
-  page.play();
+  // The kept runs, shared links and the records (runs.js) may start
+  // something else first: a link's run.
+  if (!(window.DrovaneRuns && window.DrovaneRuns.attach(page))) page.play();
 })();
