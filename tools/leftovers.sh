@@ -53,7 +53,7 @@ case "${1:-}" in
       -e '/drovane-page-[^/]*/profile' -e '/\.cache/dconf' "$state/all"; then
       echo "  (org.chromium.Chromium.* in /tmp, ~/.config/chromium and ~/.cache/dconf are headless Chromium's;"
       echo "  a drovane-page-* folder holding only a profile is one the browser wrote into after"
-      echo "  tests/page/page_test.py removed it; drovane-serve-* are tests/page/serve_test.py's:"
+      echo "  tests/page/harness.py removed it; drovane-serve-* are tests/page/serve_test.py's:"
       echo "  give the browser a private HOME and XDG folders and end it before its folder goes,"
       echo "  and the server test a temporary folder it removes)"
     fi

@@ -8,14 +8,16 @@ headless Chromium:
            shown as text
 
     files_test.py --page DIR --sim DROVANE_SIM TEST...
+
+(registered for Chromium alone)
 """
 import os
 import sys
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from page_test import Failure, wait_for  # noqa: E402
-from runner import run  # noqa: E402
+import harness  # noqa: E402
+from harness import Failure, wait_for  # noqa: E402
 
 SHORT = "seed 1234\narena 0 0 327 277\ninit\nwait 300\nenter\nkeys R\nwait 300\nkeys -\nwait 200\n"
 BAD = "seed 1\ninit\nfly away\n"
@@ -23,7 +25,7 @@ BAD = "seed 1\ninit\nfly away\n"
 
 def open_file(page, path):
     page.js("document.getElementById('file').hidden = false")
-    page.d.find_element("id", "file").send_keys(path)
+    page.set_file("#file", path)
 
 
 def test_names(page, sim, args):
@@ -61,11 +63,9 @@ def test_names(page, sim, args):
             raise Failure(f"the page says {why!r} of a bad recording named {name!r}")
         if page.js("return document.querySelector('#ended img')"):
             raise Failure(f"the name {name!r} was read as HTML")
-        page.d.find_element("id", "again").click()
+        page.click_element("#again")
         wait_for("a new start", lambda: page.js("return drovane.running()"))
 
 
-TESTS = {"names": test_names}
-
 if __name__ == "__main__":
-    sys.exit(run(TESTS, __doc__))
+    sys.exit(harness.main(globals()))

@@ -4,10 +4,12 @@ a private Xvfb), served on 127.0.0.1 by ./web's own server, driven with the
 engine's own input events, beside the native drovane-sim that replays what
 the page recorded.
 
-    TEST_FILE.py --engine ENGINE --page DIR --sim DROVANE_SIM [--about ABOUT_PIXELS] TEST...
+    TEST_FILE.py --engine ENGINE --page DIR --sim DROVANE_SIM [--about ABOUT_PIXELS] [--source TREE]
+        TEST...
 
 Every test is a function test_NAME(page, sim, args) in a test file; the file
-ends with `sys.exit(harness.main(globals()))`.  A test that an engine's
+ends with `sys.exit(harness.main(globals()))`.  A test marked no_browser is
+given no page.  A test that an engine's
 automation cannot drive raises Skip with the reason (the exit code 77 that
 ctest counts as skipped).  Every browser runs with a private HOME, XDG
 folders, TMPDIR and profile in the test's own temporary folder, which is
@@ -1049,6 +1051,13 @@ def page_options(**options):
     return mark
 
 
+def no_browser(test):
+    """Marks a test that needs no page: it is given None, and args.work (the
+    test's folder) for its files."""
+    test.no_browser = True
+    return test
+
+
 def main(names):
     """Runs the tests named on the command line from a test file's globals."""
     tests = {n[5:]: f for n, f in names.items() if n.startswith("test_") and callable(f)}
@@ -1058,6 +1067,7 @@ def main(names):
     ap.add_argument("--page", required=True)
     ap.add_argument("--sim", required=True)
     ap.add_argument("--about", help="the native about_pixels tool (the About test)")
+    ap.add_argument("--source", help="the source tree (the tests of ./web)")
     ap.add_argument("tests", nargs="+", choices=sorted(tests))
     args = ap.parse_args()
     if not os.path.isfile(os.path.join(args.page, "drovane.wasm")):
@@ -1068,8 +1078,10 @@ def main(names):
         test = tests[name]
         work = tempfile.mkdtemp(prefix=f"drovane-page-{name}-{args.engine}-")
         keep = False
+        args.work = work
         try:
-            page = Page(args.page, work, engine=args.engine, **getattr(test, "page_options", {}))
+            page = None if getattr(test, "no_browser", False) else \
+                Page(args.page, work, engine=args.engine, **getattr(test, "page_options", {}))
         except BaseException:
             remove(work)
             raise
@@ -1083,18 +1095,20 @@ def main(names):
             failed += 1
             keep = True
             print(f"FAIL {name} ({args.engine}): {e}")
+            print(f"  (kept: {work})")
             try:
                 page.e.save_screenshot(os.path.join(work, "fail.png"))
                 print(f"  (screenshot: {work}/fail.png)")
             except Exception:
-                pass
+                pass  # no page, or none to take
             try:
                 for entry in page.e.logs():
                     print("  browser:", entry)
             except Exception:
                 pass  # no log from a browser that was not started with one
         finally:
-            page.close()
+            if page:
+                page.close()
             if not keep:
                 remove(work)
     if failed:

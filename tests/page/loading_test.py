@@ -12,12 +12,16 @@ that can serve the page's files wrong:
             whose progress grows with the module's bytes, then the title
   port      ./web --port N with N in use says so before it builds (./web
             run in a copy whose build steps only note that they ran)
-  measure   the figures on a slow phone and a slow network (not a test):
-            first frame and tick gaps at 4x and 6x CPU throttling, the
-            loading indicator's first paint and the first frame at
-            1.6 Mbit/s with 150 ms latency
 
-    loading_test.py --page DIR [--source TREE] TEST...
+measure_slow, which measure.py runs in Chromium, gives the figures on a slow
+phone and a slow network: first frame and tick gaps at 4x and 6x CPU
+throttling, the loading indicator's first paint and the first frame at
+1.6 Mbit/s with 150 ms latency.
+
+    loading_test.py --page DIR --sim DROVANE_SIM [--source TREE] TEST...
+
+(registered for Chromium alone; in another engine a test that needs the
+DevTools protocol skips, saying why)
 """
 import collections
 import functools
@@ -34,8 +38,8 @@ import urllib.parse
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from page_test import Failure, results, wait_for  # noqa: E402
-from runner import no_browser, run  # noqa: E402
+import harness  # noqa: E402
+from harness import Failure, no_browser, results, wait_for  # noqa: E402
 
 
 class Host(http.server.SimpleHTTPRequestHandler):
@@ -289,11 +293,11 @@ def test_port(page, sim, args):
         raise Failure(f"./web --port {port} (in use) gave {p.returncode}: {p.stderr!r}")
 
 
-def measure(page, sim, args):
+def measure_slow(page, sim, args):
     """The figures under a slow phone's CPU (4x and 6x throttling) and on a
     slow network, printed as JSON lines: first frames of three loads (min,
     median, max), then a thousand ticks of play."""
-    page.d.set_window_size(1600, 1450)  # scale 4, as page_test.py measures
+    page.set_size(1600, 1450)  # scale 4, as measure.py measures
     host = Hosting(args.page)
     try:
         for rate in (4, 6):
@@ -369,8 +373,5 @@ def tick_figures(page):
     }
 
 
-TESTS = {"cannot": test_cannot, "mime": test_mime, "progress": test_progress, "port": test_port,
-         "measure": measure}
-
 if __name__ == "__main__":
-    sys.exit(run(TESTS, __doc__))
+    sys.exit(harness.main(globals()))

@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """The page's figures (the README's table): first frame, tick gaps,
-presenting, load size; printed as one line of JSON.
+presenting, load size; printed as one line of JSON.  In Chromium, lines of
+the same under a slow phone's CPU and on a slow network follow
+(loading_test.py's measure_slow).
 
     measure.py [--engine ENGINE] --page DIR --sim DROVANE_SIM measure
 """
@@ -54,7 +56,12 @@ def measure(page, sim, args):
         "present_median_ms": round(costs[len(costs) // 2], 3),
         "present_p99_ms": round(costs[int(len(costs) * 0.99)], 3),
         "load_gzipped_kb": round(gz / 1024, 1),
-    }))
+    }), flush=True)
+    if page.engine == "chromium":
+        # The same on a slow phone and a slow network (the DevTools
+        # protocol's CPU throttling and network conditions).
+        from loading_test import measure_slow
+        measure_slow(page, sim, args)
 
 
 EXTRA = {"measure": measure}

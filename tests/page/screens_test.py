@@ -16,7 +16,9 @@ screen and mobile viewport):
            touch controls show once the page is touched, and go away on a
            key or a controller's button
 
-    screens_test.py --page DIR TEST...
+    screens_test.py --page DIR --sim DROVANE_SIM TEST...
+
+(registered for Chromium alone; in another engine each test skips, saying why)
 """
 import base64
 import os
@@ -26,8 +28,9 @@ import sys
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from page_test import H, SOON, W, Failure, events, wait_for  # noqa: E402
-from runner import run  # noqa: E402
+import harness  # noqa: E402
+from harness import H, SOON, W, Failure, events, wait_for  # noqa: E402
+from test_input import PAD  # noqa: E402
 
 PAGE_COLOUR = bytes.fromhex("101014")
 
@@ -245,13 +248,6 @@ def test_layouts(page, sim, args):
         raise Failure(f"{len(failures)} faults:\n  " + "\n  ".join(failures))
 
 
-PAD = """
-window.testPad = { index: 0, id: 'test pad', connected: true, mapping: 'standard',
-  axes: [0, 0, 0, 0], buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
-navigator.getGamepads = () => [window.testPad];
-"""
-
-
 def test_touch(page, sim, args):
     """A laptop's touch screen: the primary pointer is the mouse (no touch
     controls), a touch on the page shows them, beside the game at the same
@@ -297,7 +293,5 @@ def test_touch(page, sim, args):
     page.js("testPad.buttons[12].pressed = false")
 
 
-TESTS = {"sharp": test_sharp, "layouts": test_layouts, "touch": test_touch}
-
 if __name__ == "__main__":
-    sys.exit(run(TESTS, __doc__))
+    sys.exit(harness.main(globals()))
