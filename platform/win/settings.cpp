@@ -8,7 +8,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <sstream>
 #include <vector>
 
 #include "platform/files/whole_file.h"
@@ -61,12 +60,15 @@ bool ParseSettings(const std::string& text, DisplaySettings& out, std::string& r
     return false;
   }
   DisplaySettings s;
-  std::istringstream in(text);
-  std::string raw;
+  // Lines split by hand: a string stream would set up the C++ library's
+  // locales, about half a megabyte of its pages resident for good.
   int lineNo = 0;
-  while (std::getline(in, raw)) {
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = Trim(text.substr(at, end - at));
+    at = end + 1;
     ++lineNo;
-    const std::string line = Trim(raw);
     if (line.empty() || line[0] == '#') continue;
     const auto eq = line.find('=');
     if (eq == std::string::npos) {
@@ -97,10 +99,6 @@ bool ParseSettings(const std::string& text, DisplaySettings& out, std::string& r
       return false;
     }
     // Other keys belong to other versions: kept out of the way, not an error.
-  }
-  if (in.bad()) {
-    reason = "it cannot be read";
-    return false;
   }
   out = s;
   return true;
