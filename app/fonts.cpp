@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/gdi/gdi.h"
+#include "platform/quote/shown.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ void ReportFonts(const FontFinding& finding) {
     std::fprintf(stderr,
                  "%s: the font %s lacks %d characters of the program's texts (first U+%04X), "
                  "which show as squares; install fonts-wqy-zenhei\n",
-                 g_name.c_str(), finding.path, finding.missing,
+                 g_name.c_str(), quote::Escaped(finding.path).c_str(), finding.missing,
                  static_cast<unsigned>(finding.first));
   }
   std::fflush(stderr);

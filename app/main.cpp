@@ -1,12 +1,13 @@
 // The program's entry: register the embedded resources, the dialog templates
 // and the font check, read the command line (before any display is opened,
 // so --help and --version work without one), make a recording or a replay
-// ready, then hand over to the platform layer, which runs the global
+// ready (and the session kept), then hand over to the platform layer, which runs the global
 // application object.
 #include <cstdio>
 
 #include "app/drovane.h"
 #include "app/fonts.h"
+#include "app/kept.h"
 #include "app/notices.h"
 #include "app/options.h"
 #include "app/session.h"
@@ -21,6 +22,13 @@ int main(int argc, char** argv) {
   DrovaneInstallDialogs();
   DrovaneStart start = ParseDrovaneCommandLine(argc, argv, stdout, stderr);
   if (!start.run) return start.exitCode;
+  // The records are printed, and a kept game found, without a display.
+  if (start.options.records)
+    return PrintRecords(start.options.json, start.options.open, start.name, stdout, stderr);
+  if (!start.options.watch.empty()) {
+    int code = 0;
+    if (!ResolveWatch(start.options, start.name, stderr, code)) return code;
+  }
   DrovaneInstallFontCheck(DrovaneProgramCharacters(), start.name, AddTitleNotice);
   theApp.m_options = start.options;
   winlayer::DisplayOptions display;

@@ -14,6 +14,12 @@ struct DrovaneOptions {
   bool version = false;
   std::string record;       // --record FILE: write the session to FILE
   std::string replay;       // --replay FILE: play FILE's session in the window
+  int game = 0;             // --game K: of the replay, game K alone (0: the whole session)
+  bool noKeep = false;      // --no-keep: keep nothing of this session
+  bool records = false;     // --records: print the records table and exit
+  bool json = false;        // --json: with --records, as JSON
+  bool open = false;        // --open: with --records, in the desktop's viewer too
+  std::string watch;        // --watch N|best: play entry N of the records
   int scale = 0;            // --scale N: the windows N times as large (0: not given)
   bool fullscreen = false;  // --fullscreen: start in fullscreen
 };

@@ -36,7 +36,9 @@ class CGameSession {
 
 // The session the command line asks for, made ready before any window
 // opens: the recording's file created, the replay's script read and run
-// once headless to find any error in it.  Null when none is asked for, or
+// once headless to find any error in it.  A session played is also kept
+// (see app/kept.h), its file made at window initialisation.  Null when
+// there is nothing to record or replay, or
 // when it cannot be made ready: then `exitCode` is set and the reason has
 // gone to `err` ("NAME: cannot record to FILE: REASON", exit 1;
 // "NAME: FILE line N: REASON", exit 2).

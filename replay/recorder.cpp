@@ -1,6 +1,7 @@
 #include "replay/recorder.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,7 +9,9 @@
 #include <cstring>
 
 #include "game/rank.h"
+#include "platform/files/whole_file.h"
 #include "platform/gdi/cstring.h"
+#include "platform/quote/shown.h"
 #include "res/embedded.h"
 
 namespace script {
@@ -45,13 +48,63 @@ bool SameKeys(const ArrowKeys& a, const ArrowKeys& b) {
 
 }  // namespace
 
-int Recorder::Create(const std::string& path, int& error) {
+bool Recorder::Open(const std::string& path, Output& out, int& error) {
   // A file size limit (ulimit -f) then fails the write that passes it, which
   // the recorder handles, instead of killing the program.
   std::signal(SIGXFSZ, SIG_IGN);
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  error = fd < 0 ? errno : 0;
-  return fd;
+  out = Output{};
+  out.path = path;
+  struct stat st {};
+  const bool exists = ::stat(path.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) {
+    // A device or a pipe (/dev/stdout among them) is written itself: there
+    // is nothing to keep.
+    out.fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    error = out.fd < 0 ? errno : 0;
+    return out.fd >= 0;
+  }
+  std::string reason;
+  const std::string target = files::LinkTarget(path, reason);
+  if (target.empty()) {
+    error = ELOOP;
+    return false;
+  }
+  if (exists) {
+    // The file must be one the player lets us write, though it is replaced
+    // and not written in place.
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+      error = errno;
+      return false;
+    }
+    ::close(fd);
+  }
+  const mode_t mode = exists ? (st.st_mode & 07777) : 0666;
+  const std::string folder = files::FolderOf(target);
+  // An unnamed file in the folder, so that a kill leaves nothing behind; a
+  // named one where the file system has no such files.
+  int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+  if (fd < 0) {
+    out.temp = target + ".tmp" + std::to_string(::getpid());
+    fd = ::open(out.temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+  }
+  if (fd < 0) {
+    error = errno;
+    return false;
+  }
+  // The umask applies to a new file only; the old file's mode carries over.
+  if (exists) ::fchmod(fd, mode);
+  out.fd = fd;
+  out.place = target;
+  error = 0;
+  return true;
+}
+
+Recorder::Recorder(Output out, std::string program, std::FILE* warnings)
+    : Recorder(out.fd, std::move(out.path), std::move(program), warnings) {
+  m_place = std::move(out.place);
+  m_temp = std::move(out.temp);
+  m_readBack = !m_place.empty();
 }
 
 Recorder::Recorder(int fd, std::string path, std::string program, std::FILE* warnings)
@@ -81,6 +134,7 @@ ArrowKeys Recorder::GetArrowKeys() {
 }
 
 void Recorder::Init(std::time_t seed, const RECT& arena, std::int64_t ms, const CGame& game) {
+  m_session = true;
   Add("seed " + std::to_string(static_cast<long long>(seed)));
   m_arena = arena;
   Add(ArenaLine(arena));
@@ -143,6 +197,8 @@ void Recorder::Add(const std::string& line) {
 }
 
 void Recorder::WriteOut() {
+  // Until there is a session, the old file stays and nothing is written.
+  if (!m_place.empty() && !m_session) return;
   std::size_t done = 0;
   while (!m_failed && done < m_pending.size()) {
     const ssize_t n = ::write(m_fd, m_pending.data() + done, m_pending.size() - done);
@@ -156,6 +212,51 @@ void Recorder::WriteOut() {
     done += static_cast<std::size_t>(n);
   }
   m_pending.clear();
+  if (!m_failed && !m_place.empty() && !Place()) Warn(errno);
+}
+
+// The new file, which now holds a session, takes the old one's name: flushed
+// first, so that a crash leaves the one or the other whole.  From then on it
+// is written where it is.
+bool Recorder::Place() {
+  if (::fsync(m_fd) != 0 && errno != EINVAL) return false;
+  if (m_temp.empty()) {
+    const std::string name = m_place + ".tmp" + std::to_string(::getpid());
+    const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
+    if (::linkat(m_fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) != 0 &&
+        ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0)
+      return false;
+    m_temp = name;
+  }
+  if (::rename(m_temp.c_str(), m_place.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(m_temp.c_str());
+    m_temp.clear();
+    errno = error;
+    return false;
+  }
+  m_temp.clear();
+  m_placedAt = std::move(m_place);
+  m_place.clear();
+  return true;
+}
+
+std::string Recorder::Written() const {
+  std::string text;
+  if (!m_readBack || !m_place.empty()) return text;  // not the recorder's own, or not yet in place
+  // Once closed, the file is read where it was put.
+  const int fd = m_fd >= 0 ? m_fd : ::open(m_placedAt.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return text;
+  char buf[65536];
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(fd, buf, sizeof buf, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(buf, static_cast<std::size_t>(n));
+    at += n;
+  }
+  if (fd != m_fd) ::close(fd);
+  return text;
 }
 
 // After a short write of `done` bytes of the pending lines, the file ends
@@ -176,6 +277,9 @@ bool Recorder::Finish() {
   WriteOut();
   if (::close(m_fd) != 0 && !m_failed) Warn(errno);
   m_fd = -1;
+  // A new file that never held a session goes; the old one stays.
+  if (!m_temp.empty()) ::unlink(m_temp.c_str());
+  m_temp.clear();
   return !m_failed;
 }
 
@@ -184,7 +288,7 @@ void Recorder::Warn(int error) {
   m_pending.clear();
   if (m_warnings) {
     std::fprintf(m_warnings, "%s: cannot record to %s: %s; the game goes on unrecorded\n",
-                 m_program.c_str(), m_path.c_str(), std::strerror(error));
+                 m_program.c_str(), quote::Escaped(m_path).c_str(), std::strerror(error));
     std::fflush(m_warnings);
   }
 }

@@ -15,6 +15,12 @@
 // The file always ends with a whole line: after a short or failed write it
 // is cut back to the last whole line, one warning goes to `warnings`, and
 // recording stops.
+//
+// A file that is there already stays as it was until the recording holds a
+// session (its init): the recording goes to a new file beside it, which
+// replaces it at the first write-out after that.  A program that ends
+// before (no window could be opened, a script with an error before its
+// init) leaves the old file alone.
 #pragma once
 
 #include <cstdint>
@@ -30,12 +36,27 @@ namespace script {
 
 class Recorder : public IGameHost {
  public:
-  // Creates (or empties) the file at `path` for a recording: its descriptor,
-  // or -1 with the errno in `error`.
-  static int Create(const std::string& path, int& error);
+  // Where a recording goes, made ready before anything is recorded.
+  struct Output {
+    int fd = -1;       // what is written
+    std::string path;  // the name the player gave
+    // When not empty: the file that `fd` replaces once it holds a session
+    // (the player's path, through its symbolic links).  Empty when `fd` is
+    // the file itself (a device, a pipe).
+    std::string place;
+    std::string temp;  // the new file's name; empty while it has none (O_TMPFILE)
+  };
+  // Checks that a recording can be written to `path` (a file there must be
+  // writable, its folder must take a new file) and opens the new file, or the
+  // device or pipe itself.  False with the errno in `error`; nothing is
+  // changed then.
+  static bool Open(const std::string& path, Output& out, int& error);
 
-  // Writes to the open file descriptor `fd`, which it closes; `path` and
-  // `program` name it in the warning.
+  // Writes to `out` (see Open), whose descriptor it closes; `program` names
+  // it in the warning.
+  Recorder(Output out, std::string program, std::FILE* warnings);
+  // Writes to the open file descriptor `fd` itself, which it closes; `path`
+  // and `program` name it in the warning.
   Recorder(int fd, std::string path, std::string program, std::FILE* warnings);
   ~Recorder() override;
   Recorder(const Recorder&) = delete;
@@ -66,6 +87,9 @@ class Recorder : public IGameHost {
   // The lines gathered and not yet written out: with the file's contents,
   // the whole recording so far.
   const std::string& Unwritten() const { return m_pending; }
+  // What the recording has written out so far (read back from its file,
+  // after Finish too).
+  std::string Written() const;
 
   // The comment that ends a game: what its results screen shows (UTF-8).
   static std::string ResultsComment(const CGame& game);
@@ -76,10 +100,16 @@ class Recorder : public IGameHost {
   void AfterEvent(const CGame& game, bool tick);
   void CutBack(std::size_t done);
   void Warn(int error);
+  bool Place();
 
   IGameHost* m_inner = nullptr;
   int m_fd;
   std::string m_path;
+  std::string m_place;     // the file this one replaces once it holds a session
+  std::string m_temp;      // this one's name until then, when it has one
+  std::string m_placedAt;  // where it went
+  bool m_session = false;
+  bool m_readBack = false;  // the file is the recorder's own, open for reading too
   std::string m_program;
   std::FILE* m_warnings;
   std::string m_pending;

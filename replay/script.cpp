@@ -353,6 +353,10 @@ bool Runner::Advance(timerq::TimePoint limit) {
     // Every timer due by then fires at its due time, by the timer queue's
     // rules; one that fell due during an `at` fires once, late.
     for (;;) {
+      if (m_stopAfter > 0 && m_allEvents >= m_stopAfter) {
+        m_goal = m_host.now;
+        return true;
+      }
       const std::optional<timerq::TimePoint> due = m_host.timers.NextDue();
       if (!due || *due > end) break;
       if (m_events == kMaxWaitEvents) {

@@ -50,11 +50,13 @@ struct ScriptLimits {
 
 // A replay's limits, set from the longest real session: an hour of
 // continuous play records about 2.4 MB and 120,000 events (a tick every
-// 30 ms, some 20 bytes each): a replay holds two and a half hours of
-// ticks (three hours of play or more, with the pauses between games), and
-// its check before the window stays within 2 s on a busy machine.
+// 30 ms, some 20 bytes each).  The events bound the check before the window,
+// which runs every one of them: a replay holds an hour and a quarter of
+// ticks (an hour and a half of play or more, with the pauses between games),
+// so that the check of the costliest file stays within 0.5 s on a busy
+// machine.
 inline constexpr ScriptLimits kReplayLimits{4096, std::uint64_t{8} << 20,
-                                            std::int64_t{24} * 3600 * 1000, 300'000, "a replay"};
+                                            std::int64_t{24} * 3600 * 1000, 150'000, "a replay"};
 
 // A whole script kept for later, compactly: its text as it was read.
 class StoredScript {
@@ -113,6 +115,11 @@ class Runner {
   // limits' clockMs and events); a line that would pass one is a script
   // error.
   void Limit(const ScriptLimits& limits);
+  // Ends the line in progress early once the script has delivered `events`
+  // events in all (0: never): a watched game stops at its results.
+  void StopAfter(std::uint64_t events) { m_stopAfter = events; }
+  // The events (init, enter, timer) delivered so far.
+  std::uint64_t Events() const { return m_allEvents; }
 
   // Begins one line: carries it out at once, but for the time it lets pass,
   // which Advance then runs.  Throws ScriptError.
@@ -151,6 +158,7 @@ class Runner {
   timerq::TimePoint m_clockLimit = kClockLimit;
   std::uint64_t m_eventLimit = 0;
   std::uint64_t m_allEvents = 0;
+  std::uint64_t m_stopAfter = 0;
   const char* m_limitsOf = "a script";
   // The line in progress: the clock's goal, whether timers fire on the way
   // there (wait) or not (at), and the events it has delivered.

@@ -23,12 +23,14 @@ BUILD_PACKAGES=(g++ cmake make pkg-config libfreetype-dev libfontconfig-dev libs
 # the packaging tests lint the desktop entry, the metainfo and the manual
 # pages; ./check's format step runs clang-format, its text check Python, and
 # its clang preset Clang 14; dbus-x11 has the D-Bus autolaunch that the game
-# must not leave a bus of behind; the Wayland tests run weston and sway's
-# headless backend, with grim for captures and wtype for keys):
+# must not leave a bus of behind; the Wayland tests run weston, sway's
+# headless backend (with grim for captures and wtype for keys), mutter and
+# KWin nested on Xvfb, each on a D-Bus session of its own (dbus-daemon's
+# dbus-run-session), and cage, the kiosk; xwd captures those three):
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils fonts-dejavu-core
                desktop-file-utils appstream groff-base man-db
                openbox locales clang-format x11-xserver-utils weston libegl-mesa0 libgl1-mesa-dri
-               python3 clang-14 dbus-x11 sway grim wtype)
+               python3 clang-14 dbus-x11 sway grim wtype mutter kwin-wayland cage dbus-daemon)
 
 # Without dpkg and apt-get: the same needs as pkg-config modules and commands.
 BUILD_LIBRARIES=(freetype2 fontconfig sdl2 x11 libpng)
@@ -36,7 +38,7 @@ BUILD_COMMANDS=(c++ cmake make pkg-config)
 TEST_LIBRARIES=(gtest benchmark)
 TEST_COMMANDS=(Xvfb xdotool xwd xwininfo xprop xmessage desktop-file-validate appstreamcli groff man
                openbox localedef xrdb xrefresh weston sway swaymsg grim wtype setpriv clang-format python3
-               clang++-14 dbus-launch)
+               clang++-14 dbus-launch mutter kwin_wayland cage dbus-run-session unshare)
 
 # The fuzz targets (tools/fuzz.sh, a step of ./check): libFuzzer and the
 # sanitizers' runtimes (libclang-rt-14-dev), for the Clang 14 of TEST.
@@ -45,10 +47,12 @@ FUZZ_LIBRARIES=()
 FUZZ_COMMANDS=(clang++-14)
 
 # What ./package needs on top of BUILD (dpkg-shlibdeps computes the package's
-# Depends), and the package linter that tools/package-check.sh runs.
-PACKAGE_PACKAGES=(dpkg-dev)
+# Depends; CPack's DEB generator runs `file` on what it packs, and dpkg-dev
+# only recommends it), and the package linter that tools/package-check.sh
+# runs.
+PACKAGE_PACKAGES=(dpkg-dev file)
 PACKAGE_LIBRARIES=()
-PACKAGE_COMMANDS=(dpkg-shlibdeps)
+PACKAGE_COMMANDS=(dpkg-shlibdeps file)
 LINT_PACKAGES=(lintian)
 LINT_LIBRARIES=()
 LINT_COMMANDS=(lintian)
@@ -60,10 +64,18 @@ LINT_COMMANDS=(lintian)
 WEB_PACKAGES=(emscripten cmake make pkg-config dpkg-dev patch python3 fonttools fonts-wqy-zenhei)
 WEB_LIBRARIES=()
 WEB_COMMANDS=(emcc emcmake node cmake make pkg-config dpkg-source patch python3 pyftsubset)
-# The tests build and run the browser build too (under Node, and in headless
-# Chromium driven through Selenium): WEB_PACKAGES less what BUILD has.
-TEST_PACKAGES+=(emscripten dpkg-dev patch fonttools chromium chromium-driver python3-selenium)
-TEST_COMMANDS+=(emcc emcmake node dpkg-source patch python3 pyftsubset chromium chromedriver)
+# The tests build and run the browser build too (under Node, and in three
+# browser engines: headless Chromium through chromedriver and Selenium,
+# headless Firefox through the WebDriver BiDi it speaks itself, and
+# WebKitGTK's MiniBrowser, in libwebkit2gtk-4.1-0, through WebKitWebDriver
+# and Selenium under Xvfb): WEB_PACKAGES less what BUILD has.
+TEST_PACKAGES+=(emscripten dpkg-dev patch fonttools chromium chromium-driver python3-selenium
+                firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0 imagemagick)
+TEST_COMMANDS+=(emcc emcmake node dpkg-source patch python3 pyftsubset chromium chromedriver
+                firefox-esr WebKitWebDriver convert)
+# ./check builds the Debian package too (tools/package-lint.sh) and lints it.
+TEST_PACKAGES+=(file lintian)
+TEST_COMMANDS+=(file lintian)
 
 DEPS_LOG=build/packages.log
 

@@ -2,14 +2,16 @@
 // game record after window initialisation and after every event, one JSON
 // object a line.
 //
-//   drovane-sim [--full] [--record FILE] [SCRIPT]   (no SCRIPT, or "-": standard input)
+//   drovane-sim [--full] [--record FILE] [--game K] [SCRIPT]   (no SCRIPT, or "-": standard input)
 //   drovane-sim --help, drovane-sim --version
 //
 // It plays the window's part on a simulated clock: the Arena, the tick and
 // message timers (the window's own timer queue), the repaint requests, the
 // held arrow keys and the calendar time.  The script language and its runner
 // are replay/'s, shared with the program's --replay; with --record, what the
-// game receives is written down as the program's --record writes it.  A script error prints
+// game receives is written down as the program's --record writes it; with
+// --game K the trace is that of game K alone, as drovane --replay --game K
+// shows it (the script is read whole first, to find the game).  A script error prints
 // "drovane-sim: line N: what is wrong" on standard error and exits 2; a
 // script that cannot be read exits 2 as well; output that cannot be written
 // ends with "drovane-sim: cannot write the output: REASON" and exit 1.
@@ -18,10 +20,12 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,7 +38,9 @@
 #include "game/game.h"
 #include "game/rank.h"
 #include "platform/gdi/cstring.h"
+#include "platform/quote/shown.h"
 #include "platform/timer/timer_queue.h"
+#include "replay/games.h"
 #include "replay/recorder.h"
 #include "replay/script.h"
 #include "res/embedded.h"
@@ -140,9 +146,31 @@ class Sim : public script::EventSink {
     return script::RunScript(in, m_runner, script::ScriptLimits{});
   }
 
+  // Runs the lines of a script read whole, printing the events of `game`
+  // alone and stopping with its results.
+  script::RunEnd RunGame(script::StoredScript& lines, const script::GameSpan& game) {
+    m_watch = game;
+    m_runner.StopAfter(game.endEvent);
+    script::RunEnd end;
+    std::vector<std::string> words;
+    while (m_runner.Events() < game.endEvent && lines.Next(words, end.line)) {
+      try {
+        m_runner.Run(words);
+      } catch (const script::ScriptError& e) {
+        end.kind = script::RunEnd::Kind::Refused;
+        end.what = e.what;
+        return end;
+      }
+    }
+    end.line = 0;
+    return end;
+  }
+
  private:
   void Event(Kind kind, UINT id) override {
     const std::int64_t ms = m_host.now / timerq::kNanosPerMs;
+    const std::uint64_t n = m_runner.Events();
+    m_quiet = m_watch && (n < m_watch->startEvent || n > m_watch->endEvent);
     switch (kind) {
       case Kind::Init:
         if (m_recorder) m_recorder->Init(m_runner.Seed(), m_host.arena, ms, m_game);
@@ -160,6 +188,7 @@ class Sim : public script::EventSink {
   }
 
   void Emit(const char* event) {
+    if (m_quiet) return;
     const CGame& g = m_game;
     std::string& o = m_line;
     o.clear();
@@ -214,11 +243,35 @@ class Sim : public script::EventSink {
   std::string m_line;
   StatusText m_left;
   StatusText m_right;
+  std::optional<script::GameSpan> m_watch;
+  bool m_quiet = false;
 };
+
+// Reads the whole script and runs it once without a trace, to find game K
+// in it.  Errors as the traced run would meet them (but a shot's).
+script::RunEnd FindGameInScript(std::FILE* in, int k, script::StoredScript& lines,
+                                std::optional<script::WatchedGame>& watched) {
+  script::ScriptHost host;
+  auto game = std::make_unique<CGame>(host);
+  script::GameFinder finder(*game);
+  script::Runner runner(*game, host, &finder, false);
+  script::RunEnd end = script::RunScript(in, runner, script::ScriptLimits{}, &lines);
+  if (end.kind == script::RunEnd::Kind::Done) {
+    std::string error;
+    watched = script::FindGame(finder, k, error);
+    if (!watched) {
+      end.kind = script::RunEnd::Kind::Refused;
+      end.line = 0;
+      end.what = error;
+    }
+  }
+  return end;
+}
 
 struct SimOptions {
   bool full = false;
   std::string record;
+  int game = 0;
   bool help = false;
   bool version = false;
 };
@@ -228,6 +281,16 @@ const cmdline::Option<SimOptions> kSimOptions[] = {
      cmdline::Switch<SimOptions, &SimOptions::full>},
     {'\0', "record", "FILE", "write what the game receives to FILE, as a script that replays it",
      cmdline::FileName<SimOptions, &SimOptions::record>},
+    {'\0', "game", "K",
+     "trace game K of the script alone, as drovane --replay FILE --game K plays it",
+     [](SimOptions& o, std::string_view v) -> std::string {
+       int k = 0;
+       const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), k);
+       if (ec != std::errc() || end != v.data() + v.size() || k < 1)
+         return "a whole number, 1 or more";
+       o.game = k;
+       return "";
+     }},
     {'h', "help", nullptr, "print this help and exit",
      cmdline::Switch<SimOptions, &SimOptions::help>},
     {'V', "version", nullptr, "print the version and exit",
@@ -277,7 +340,8 @@ int main(int argc, char** argv) {
     parsed.error = "unexpected argument '" + parsed.operands[1] + "'";
   }
   if (!parsed.ok) {
-    std::fprintf(stderr, "drovane-sim: %s\nTry 'drovane-sim --help'.\n", parsed.error.c_str());
+    std::fprintf(stderr, "drovane-sim: %s\nTry 'drovane-sim --help'.\n",
+                 quote::Escaped(parsed.error).c_str());
     return 2;
   }
   if (options.help || options.version) {
@@ -298,7 +362,7 @@ int main(int argc, char** argv) {
   if (path != nullptr && std::string(path) != "-") {
     in = std::fopen(path, "rb");
     if (in == nullptr) {
-      std::fprintf(stderr, "drovane-sim: cannot open %s\n", path);
+      std::fprintf(stderr, "drovane-sim: cannot open %s\n", quote::Escaped(path).c_str());
       return 2;
     }
     name = path;
@@ -316,23 +380,38 @@ int main(int argc, char** argv) {
         ::stat(options.record.c_str(), &outStat) == 0 && inStat.st_dev == outStat.st_dev &&
         inStat.st_ino == outStat.st_ino) {
       std::fprintf(stderr, "drovane-sim: cannot record to %s: it is the script being read\n",
-                   options.record.c_str());
+                   quote::Escaped(options.record).c_str());
       return 1;
     }
     int error = 0;
-    const int fd = script::Recorder::Create(options.record, error);
-    if (fd < 0) {
-      std::fprintf(stderr, "drovane-sim: cannot record to %s: %s\n", options.record.c_str(),
-                   std::strerror(error));
+    script::Recorder::Output out;
+    if (!script::Recorder::Open(options.record, out, error)) {
+      std::fprintf(stderr, "drovane-sim: cannot record to %s: %s\n",
+                   quote::Escaped(options.record).c_str(), std::strerror(error));
       return 1;
     }
-    recorder = std::make_unique<script::Recorder>(fd, options.record, "drovane-sim", stderr);
+    recorder = std::make_unique<script::Recorder>(std::move(out), "drovane-sim", stderr);
   }
 
   auto sim = std::make_unique<Sim>(full, recorder.get());
   script::RunEnd end;
   try {
-    end = sim->Run(in);
+    if (options.game > 0) {
+      script::StoredScript lines;
+      std::optional<script::WatchedGame> watched;
+      end = FindGameInScript(in, options.game, lines, watched);
+      if (end.kind == script::RunEnd::Kind::Refused && end.line == 0) {
+        std::fprintf(stderr, "drovane-sim: %s: %s\n", name.c_str(), end.what.c_str());
+        return 2;
+      }
+      if (watched) {
+        const long cutOff = end.cutOff;
+        end = sim->RunGame(lines, watched->span);
+        end.cutOff = cutOff;
+      }
+    } else {
+      end = sim->Run(in);
+    }
   } catch (const OutputError& e) {
     return OutputFailed(e.error);
   }
@@ -344,7 +423,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "drovane-sim: line %ld: %s\n", end.line, end.what.c_str());
       return flushed ? 2 : OutputFailed(outputError);
     case script::RunEnd::Kind::Failed:
-      std::fprintf(stderr, "drovane-sim: cannot read %s: %s\n", name.c_str(),
+      std::fprintf(stderr, "drovane-sim: cannot read %s: %s\n", quote::Escaped(name).c_str(),
                    std::strerror(end.error));
       return flushed ? 2 : OutputFailed(outputError);
   }

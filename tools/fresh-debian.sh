@@ -22,6 +22,43 @@ set -eu
 say() { echo "fresh-debian: $*" >&2; }
 die() { say "$*"; exit 2; }
 
+# The system's mounts in the chroot, and taking them down again; the test
+# (tests/tools/fresh_debian_mounts_test.sh) runs these alone, on a tree of
+# its own, by sourcing this file.
+#
+# mount_system ROOT [SYS DEV]: /proc, and SYS (/sys) and DEV (/dev) with
+# every mount below them, into ROOT.  On a host whose mounts are shared (every
+# systemd host) a bound mount would pass what happens to it on to the host's:
+# so ROOT is made a mount of its own, private, before anything goes below it,
+# and the bound trees are made slaves, which hear of the host's mounts but
+# tell the host nothing, so that taking them down here never unmounts the
+# host's /dev/pts, /dev/shm or /sys submounts.  Every mount made is listed
+# in `mounted`.
+mounted=()
+mount_system() {
+  local root=$1 sys=${2:-/sys} dev=${3:-/dev}
+  mount --bind "$root" "$root" && mounted+=("$root") || return 1
+  mount --make-private "$root" || return 1
+  mount -t proc proc "$root/proc" && mounted+=("$root/proc") || return 1
+  mount --rbind "$sys" "$root/sys" && mounted+=("$root/sys") || return 1
+  mount --make-rslave "$root/sys" || return 1
+  mount --rbind "$dev" "$root/dev" && mounted+=("$root/dev") || return 1
+  mount --make-rslave "$root/dev" || return 1
+}
+
+# unmount_system: takes down what mount_system made, the last first, each
+# with what is below it.
+unmount_system() {
+  local i
+  for (( i = ${#mounted[@]} - 1; i >= 0; i-- )); do
+    umount -R "${mounted[i]}" 2>/dev/null || umount -R -l "${mounted[i]}" 2>/dev/null || true
+  done
+  mounted=()
+}
+
+# Sourced (by the test): the functions only.
+if [ "${BASH_SOURCE[0]}" != "$0" ]; then return 0; fi
+
 rebuild=false
 if [ "${1:-}" = --rebuild ]; then
   rebuild=true
@@ -81,12 +118,10 @@ if $rebuild || [ ! -s "$base" ]; then make_base; fi
 [ "$#" -gt 0 ] || ! $rebuild || exit 0
 
 root=$(mktemp -d "${TMPDIR:-/tmp}/fresh-debian.XXXXXX")
-mounted=()
 cleanup() {
-  local i
-  for (( i = ${#mounted[@]} - 1; i >= 0; i-- )); do umount -l "${mounted[i]}" 2>/dev/null || true; done
-  # Only once nothing is mounted below it any more.
-  if ! grep -q " $root/" /proc/self/mounts; then rm -rf --one-file-system "$root"; fi
+  unmount_system
+  # Only once nothing is mounted there any more.
+  if ! grep -q " $root[/ ]" /proc/self/mounts; then rm -rf --one-file-system "$root"; fi
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
@@ -94,9 +129,7 @@ trap 'exit 130' INT TERM
 tar -C "$root" -xf "$base"
 # Name resolution for apt inside.
 cp -L /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
-mount -t proc proc "$root/proc" && mounted+=("$root/proc")
-mount --rbind /sys "$root/sys" && mounted+=("$root/sys")
-mount --rbind /dev "$root/dev" && mounted+=("$root/dev")
+mount_system "$root" || die "cannot mount /proc, /sys and /dev in the new system"
 git clone --quiet --no-hardlinks "$repo" "$root/home/project"
 say "running '$cmd' on a clone of $(git -C "$repo" rev-parse --short HEAD)"
 set +e

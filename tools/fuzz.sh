@@ -5,13 +5,13 @@
 # is kept in DROVANE_FUZZ_CORPUS/TARGET when that is set, else thrown away, so
 # the seed corpora stay small.  A crash, a leak or a run that takes over 10 s
 # fails, with the input kept as build-fuzz/crash-* (or leak-*, timeout-*).
-#   tools/fuzz.sh [SECONDS [TARGET...]]   (targets: script_reader script_run settings cmdline)
+#   tools/fuzz.sh [SECONDS [TARGET...]]   (targets: script_reader script_run settings cmdline records)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-5}
 [ $# -gt 0 ] && shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(script_reader script_run settings cmdline)
+[ ${#targets[@]} -gt 0 ] || targets=(script_reader script_run settings cmdline records)
 echo "=== fuzz"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "${JOBS:-6}"

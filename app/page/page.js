@@ -10,6 +10,12 @@
   const LH = 277;
   const SCALE_KEY = 'drovane.scale';
   const TRACE = new URLSearchParams(location.search).has('trace');
+  const HERE = document.currentScript ? document.currentScript.src : location.href;
+  // Where a recording to replay is put in the module's file system: always
+  // this one name, so that no name a player gives reaches it (the player's
+  // name stands for it in the messages).
+  const REPLAY_DIR = '/replay';
+  const REPLAY_PATH = `${REPLAY_DIR}/recording.run`;
 
   // The backend's event kinds, window changes, display keys, virtual keys
   // and the order of an event's fields: constants.js, written from the C++
@@ -56,6 +62,17 @@
     return 0;
   }
 
+  // The touch controls' sizes in CSS pixels: the D-pad's side at most and
+  // at least, the Enter button's, the menu button's; the bar's width in a
+  // column beside the game.
+  const PAD_MAX = 168;
+  const PAD_MIN = 88;
+  const KEY_MAX = 72;
+  const KEY_MIN = 56;
+  const MENU = 48;
+  const BAR_SIDE_MAX = 240;
+  const BAR_SIDE_MIN = 150;
+
   // A controller's four directions from its D-pad and left stick, with the
   // desktop's hysteresis: a stick holds from half its travel and lets go
   // below 45 % (16384 and 14746 of 32768 steps).
@@ -76,6 +93,74 @@
     held(i) { return this.dpad[i] || this.stick[i]; }
   }
 
+  // What keeps the page from running, said in the page.
+  class Trouble extends Error {}
+
+  // The module's WebAssembly, downloaded once (the preload in index.html is
+  // this very request) and compiled as it streams in, whatever type the host
+  // serves it as: the stream is handed on as application/wasm, so no host
+  // makes the browser fetch it a second time.  onBytes(received, total)
+  // counts it for the loading indicator (total 0 where the host gives none).
+  function compileModule(onBytes) {
+    const url = new URL('drovane.wasm', HERE).href;
+    const broke = (e) => {
+      throw e instanceof Trouble ? e : new Trouble(
+        e instanceof WebAssembly.CompileError
+          ? `drovane.wasm is damaged or incomplete (${e.message}).`
+          : `drovane.wasm could not be downloaded (${e.message || e}).`);
+    };
+    return fetch(url, { credentials: 'same-origin' }).then((response) => {
+      if (!response.ok) {
+        throw new Trouble(`drovane.wasm could not be downloaded: the server answered ` +
+          `${response.status}${response.statusText ? ` ${response.statusText}` : ''}.`);
+      }
+      const total = Number(response.headers.get('Content-Length')) || 0;
+      let received = 0;
+      let body = response.body;
+      if (body && typeof TransformStream === 'function') {
+        body = body.pipeThrough(new TransformStream({
+          transform(chunk, out) {
+            received += chunk.byteLength;
+            onBytes(received, total);
+            out.enqueue(chunk);
+          },
+        }));
+      }
+      if (body && typeof WebAssembly.compileStreaming === 'function') {
+        return WebAssembly.compileStreaming(
+          new Response(body, { headers: { 'Content-Type': 'application/wasm' } }));
+      }
+      const bytes = body ? new Response(body).arrayBuffer() : response.arrayBuffer();
+      return bytes.then((b) => {
+        onBytes(b.byteLength, total);
+        return WebAssembly.compile(b);
+      });
+    }).catch(broke);
+  }
+
+  // The module's script (drovane.js), loaded once; it defines createDrovane.
+  function loadScript() {
+    if (typeof createDrovane === 'function') return Promise.resolve();
+    return new Promise((resolve, reject) => {
+      const s = document.createElement('script');
+      s.src = new URL('drovane.js', HERE).href;
+      s.onload = () => (typeof createDrovane === 'function' ? resolve()
+        : reject(new Trouble('drovane.js is damaged or incomplete: it defines no createDrovane.')));
+      s.onerror = () => reject(new Trouble('drovane.js could not be downloaded.'));
+      document.head.append(s);
+    });
+  }
+
+  // The smallest whole number of CSS pixels that is a whole number of device
+  // pixels at ratio r: 1 at 1, 2 and 3; 2 at 1.5; 4 at 1.25 and 1.75; 8 at
+  // 2.625.  Every size and corner the page gives a canvas is a multiple of
+  // it, so that no browser rounds a canvas to another size than its own
+  // pixels and every game pixel stays one sharp k x k block of device pixels.
+  function cssStep(r) {
+    for (let p = 1; p <= 64; ++p) if (Math.abs(p * r - Math.round(p * r)) < 1e-4) return p;
+    return 1;
+  }
+
   class Page {
     constructor() {
       this.stage = document.getElementById('stage');
@@ -93,6 +178,8 @@
       this.running = false;
       this.pendingStart = null;
       this.replayText = null;
+      this.runs = 0;
+      this.afterEnd = () => this.play();
       this.errors = [];
       this.k = 1;
       this.presentTimes = [];
@@ -101,6 +188,13 @@
       this.firstFrameAt = 0;
       this.chosen = this.loadScale();
       this.lastSeed = 0;
+      this.replayName = '';
+      this.wasm = null; // the compiled module, once it is there
+      this.loading = document.getElementById('loading');
+      this.touchUi = !!(window.matchMedia && matchMedia('(pointer: coarse)').matches);
+      document.documentElement.classList.toggle('touch-ui', this.touchUi);
+      this.barOpen = false;
+      this.fitted = { width: 0, height: 0, ratio: 0 };
       this.listen();
     }
 
@@ -128,20 +222,85 @@
       this.firstFrameAt = 0;
       this.running = true;
       document.getElementById('ended').hidden = true;
+      if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+        this.failed('Drovane cannot run in this browser: it has no WebAssembly (or it is ' +
+          'turned off). A current browser runs it.', '', false);
+        return;
+      }
       const page = this;
-      createDrovane({
-        page,
-        canvas: this.canvas,
-        thisProgram: 'drovane',
-        arguments: args,
-        print: (text) => console.log(text),
-        printErr: (text) => page.printErr(text),
-        preRun: [(m) => {
-          page.module = m;
-          for (const [path, data] of files || []) m.FS.writeFile(path, data);
-          if (TRACE) m.ENV.DROVANE_TRACE = '1';
-        }],
-      });
+      const run = ++this.runs;
+      // A failure of this start, not of a later one.
+      const fail = (e) => {
+        if (run !== page.runs) return;
+        if (e instanceof Trouble) page.failed(`Drovane cannot start: ${e.message}`, '', true);
+        else page.failed('Drovane stopped because of an error in the page.', String(e && e.stack || e), true);
+      };
+      if (!this.wasm) {
+        this.wasm = compileModule((got, total) => this.loaded(got, total));
+        this.wasm.catch(() => { this.wasm = null; }); // the next start tries again
+      }
+      Promise.all([this.wasm, loadScript()]).then(([wasm]) => {
+        if (run !== page.runs) return;
+        createDrovane({
+          page,
+          canvas: this.canvas,
+          thisProgram: 'drovane',
+          arguments: args,
+          print: (text) => console.log(text),
+          printErr: (text) => page.printErr(text),
+          // The compiled module, instantiated here: emscripten's own fetch
+          // (a second download where the host's type is not
+          // application/wasm) never runs.
+          instantiateWasm: (imports, receive) => {
+            WebAssembly.instantiate(wasm, imports).then((instance) => {
+              if (run === page.runs) receive(instance, wasm);
+            }).catch(fail);
+            return {};
+          },
+          onAbort: (what) => {
+            if (run === page.runs) page.failed('Drovane stopped because of an error.', String(what), true);
+          },
+          preRun: [(m) => {
+            page.module = m;
+            if (files) {
+              m.FS.mkdir(REPLAY_DIR);
+              for (const [path, data] of files) m.FS.writeFile(path, data);
+            }
+            if (TRACE) m.ENV.DROVANE_TRACE = '1';
+          }],
+        }).catch(() => {}); // an abort, said by onAbort
+      }).catch(fail);
+    }
+
+    // The loading indicator: the module's bytes so far.
+    loaded(got, total) {
+      const bar = document.getElementById('progress');
+      const text = document.getElementById('loading-text');
+      const kb = (n) => Math.round(n / 1024);
+      if (total && got <= total) {
+        bar.value = got / total;
+        text.textContent = `Loading Drovane… ${kb(got)} of ${kb(total)} KB`;
+      } else {
+        text.textContent = `Loading Drovane… ${kb(got)} KB`;
+      }
+    }
+
+    // The page cannot run the program, or the program failed: it says so,
+    // and offers a reload where one may help.
+    failed(what, why, reload) {
+      this.running = false;
+      this.pendingStart = null;
+      this.loading.hidden = true;
+      for (const w of this.windows.values()) if (w.frame) w.frame.remove();
+      this.windows.clear();
+      document.getElementById('ended-what').textContent = what;
+      document.getElementById('ended-why').textContent = why;
+      const again = document.getElementById('again');
+      again.textContent = 'Reload';
+      again.hidden = !reload;
+      this.afterEnd = () => location.reload();
+      document.getElementById('ended').hidden = false;
+      if (reload) again.focus();
     }
 
     // The program's standard error: its messages, shown when it ends; with
@@ -154,28 +313,30 @@
         }
         return;
       }
+      // The recording's own name where the program names the file it
+      // replays.
+      if (this.replayName) text = text.split(REPLAY_PATH).join(this.replayName);
       this.errors.push(text);
       console.warn(text);
     }
 
     play() {
       this.replayText = null;
+      this.replayName = '';
       this.start(['--record', '/session.run']);
     }
 
     // Plays a recording (its bytes, and the file's name for the messages);
     // a program running ends first.
     replay(text, name) {
-      // The file's own name, where it is a plain one, names it in messages.
-      const plain = (name || '').replace(/[^A-Za-z0-9._-]/g, '_');
-      const path = `/${/^\.*$/.test(plain) ? 'recording.run' : plain}`;
       if (this.running) {
-        this.pendingStart = [text, path];
+        this.pendingStart = [text, name];
         this.post(event(KIND.quit, {}));
         return;
       }
       this.replayText = text;
-      this.start(['--replay', path], [[path, text]]);
+      this.replayName = name || 'recording';
+      this.start(['--replay', REPLAY_PATH], [[REPLAY_PATH, text]]);
     }
 
     ended() {
@@ -187,16 +348,20 @@
       for (const w of this.windows.values()) if (w.frame) w.frame.remove();
       this.windows.clear();
       if (this.pendingStart !== null) {
-        const [text, path] = this.pendingStart;
+        const [text, name] = this.pendingStart;
         this.pendingStart = null;
-        setTimeout(() => this.replay(text, path.slice(1)), 0);
+        setTimeout(() => this.replay(text, name), 0);
         return;
       }
       const box = document.getElementById('ended');
-      const why = document.getElementById('ended-why');
-      why.textContent = this.errors.join('\n');
+      document.getElementById('ended-what').textContent = 'Drovane has ended.';
+      document.getElementById('ended-why').textContent = this.errors.join('\n');
+      const again = document.getElementById('again');
+      again.textContent = 'Start again';
+      again.hidden = false;
+      this.afterEnd = () => this.play();
       box.hidden = false;
-      document.getElementById('again').focus();
+      again.focus();
     }
 
     // The session so far as recording text (the replayed script while a
@@ -243,18 +408,21 @@
         w.icon = icon;
       }
       // The picture at 1x (what the layer presents; `picture` on the canvas
-      // for tests and embedding pages), and the canvas it is shown on, whose
-      // own pixels are the screen's: each picture pixel is drawn as a k x k
-      // block of them, so no browser scaling blurs or rounds it.
+      // for tests and embedding pages), and the canvas it is shown on, also
+      // at 1x: the browser enlarges it k times, a whole number, without
+      // smoothing (fit()), so each picture pixel is a sharp k x k block of
+      // device pixels, and a frame costs the page's thread the copy of one
+      // small picture whatever the scale.
       w.picture = document.createElement('canvas');
       w.picture.width = lw;
       w.picture.height = lh;
       w.canvas.picture = w.picture;
       w.source = w.picture.getContext('2d', { alpha: false, willReadFrequently: true });
+      w.canvas.width = lw;
+      w.canvas.height = lh;
       w.context = w.canvas.getContext('2d', { alpha: false });
       w.image = w.source.createImageData(lw, lh);
       w.pixels = new Uint32Array(w.image.data.buffer);
-      w.k = 0;
       this.listenCanvas(w);
       this.windows.set(id, w);
       this.fit();
@@ -331,7 +499,10 @@
       this.show(w);
       const t1 = performance.now();
       if (w.owner === 0) {
-        if (!this.firstFrameAt) this.firstFrameAt = t1;
+        if (!this.firstFrameAt) {
+          this.firstFrameAt = t1;
+          this.loading.hidden = true;
+        }
         if (this.presentTimes.length < 100000) {
           this.presentTimes.push(t1);
           this.presentCosts.push(t1 - t0);
@@ -339,10 +510,9 @@
       }
     }
 
-    // Draws the window's picture on its canvas at the scale in force.
+    // Draws the window's picture on its canvas.
     show(w) {
-      w.context.imageSmoothingEnabled = false;
-      w.context.drawImage(w.picture, 0, 0, w.lw * w.k, w.lh * w.k);
+      w.context.drawImage(w.picture, 0, 0);
     }
 
     place() { this.fit(); }
@@ -393,59 +563,201 @@
 
     rescale() { this.fit(); }
 
-    // Every window at the scale chosen (or the largest that fits), its
-    // canvas sized and placed in whole device pixels of the viewport, so
-    // that each game pixel is a sharp k x k block.
+    // Every window at the scale chosen (or the largest that fits the whole
+    // viewport), its canvas sized and placed in whole device pixels, so that
+    // each game pixel is a sharp k x k block; the page's controls go where
+    // the game leaves room (arrange()).
     fit() {
       const r = window.devicePixelRatio || 1;
       const fit = this.fitScale();
       this.k = this.chosen ? Math.min(this.chosen, fit) : fit;
       const k = this.k;
       const rect = this.stage.getBoundingClientRect();
-      const sx = Math.ceil(rect.left * r);
-      const sy = Math.ceil(rect.top * r);
-      const sw = Math.floor(rect.right * r) - sx;
-      const sh = Math.floor(rect.bottom * r) - sy;
-      // The browser places a canvas at whole CSS pixels: its corner must be
-      // a whole number of both kinds of pixel, the nearest such at or before
-      // the centred one (at 1.5 device pixels a CSS pixel, every second).
-      const whole = (dev) => {
-        for (let c = Math.floor(dev / r); c >= 0 && c > dev / r - 20; --c) {
-          if (Math.abs(c * r - Math.round(c * r)) < 1e-6) return Math.round(c * r);
-        }
-        return Math.floor(dev);
-      };
-      const mainX = whole(sx + Math.max(0, Math.floor((sw - LW * k) / 2)));
-      const mainY = whole(sy + Math.max(0, Math.floor((sh - LH * k) / 2)));
-      const css = (px) => `${px / r}px`;
-      const barH = Math.round(24 * r);
+      this.fitted = { width: rect.width, height: rect.height, ratio: r };
+      const area = this.arrange(rect.width, rect.height, (LW * k) / r, (LH * k) / r);
+      // A canvas's corner is a whole multiple of the step, in CSS pixels: a
+      // whole number of both kinds of pixel.  Its size is its device pixels
+      // (k times its own) laid out as CSS pixels, a whole number that no
+      // browser rounds, and shown 1 / r as large: a canvas of a fractional
+      // CSS size (327 k / r) would be drawn rounded to whole CSS pixels, a
+      // device pixel or more larger, its blocks resampled.  The picture is
+      // centred to the step at or before the middle.
+      const step = cssStep(r);
+      const unit = step * r;
+      const atStep = (dev) => Math.max(0, Math.floor(dev / unit + 1e-6)) * step;
+      const mainX = atStep((area.x + area.w / 2) * r - (LW * k) / 2);
+      const mainY = atStep((area.y + area.h / 2) * r - (LH * k) / 2);
+      const captionH = Math.max(1, Math.round(24 / step)) * step;
       for (const w of this.windows.values()) {
-        const cw = w.lw * k;
-        const ch = w.lh * k;
-        if (w.k !== k) {
-          // The canvas's own pixels are device pixels (resizing clears it).
-          w.k = k;
-          w.canvas.width = cw;
-          w.canvas.height = ch;
-          this.show(w);
-        }
-        w.canvas.style.width = css(cw);
-        w.canvas.style.height = css(ch);
+        const dw = w.lw * k;
+        const dh = w.lh * k;
+        w.canvas.style.width = `${dw}px`;
+        w.canvas.style.height = `${dh}px`;
+        w.canvas.style.transform = r === 1 ? '' : `scale(${1 / r})`;
         if (w.owner === 0) {
-          w.canvas.style.left = css(mainX);
-          w.canvas.style.top = css(mainY);
+          w.canvas.style.left = `${mainX}px`;
+          w.canvas.style.top = `${mainY}px`;
           continue;
         }
         // A dialog's frame, its caption bar included, centred over the game.
-        const x = whole(mainX + Math.floor((LW * k - cw) / 2));
-        const y = whole(Math.max(0, mainY + Math.floor((LH * k - ch - barH) / 2)));
-        w.frame.style.left = css(x);
-        w.frame.style.top = css(y);
-        w.frame.style.width = css(cw);
-        w.frame.firstChild.style.height = css(barH);
-        w.frame.firstChild.style.lineHeight = css(barH);
+        const x = atStep(mainX * r + (LW * k - w.lw * k) / 2);
+        const y = atStep(mainY * r + (LH * k - w.lh * k - captionH * r) / 2);
+        w.frame.style.left = `${x}px`;
+        w.frame.style.top = `${y}px`;
+        w.frame.style.width = `${(w.lw * k) / r}px`;
+        w.frame.style.height = `${captionH + dh / r}px`;
+        w.frame.firstChild.style.height = `${captionH}px`;
+        w.frame.firstChild.style.lineHeight = `${captionH}px`;
       }
       document.documentElement.dataset.scale = String(k);
+    }
+
+    // The touch controls and the bar around a game of gw x gh CSS pixels in
+    // a vw x vh viewport, in the room the game's scale leaves them: the touch
+    // controls beside the game or below it (over its corners only where
+    // neither has room for the smallest D-pad), the bar below the game, in
+    // a column beside it, or folded behind a button in a corner.  Returns
+    // the area the game is centred in.
+    arrange(vw, vh, gw, gh) {
+      const M = 8; // the margin around each control
+      const root = document.documentElement;
+      const area = { x: 0, y: 0, w: vw, h: vh };
+      const taken = []; // the touch controls' boxes, which the corner button avoids
+      const place = (el, x, y) => {
+        el.style.left = `${x}px`;
+        el.style.top = `${y}px`;
+      };
+      let touch = '';
+      let pad = 0;
+      let key = 0;
+      if (this.touchUi) {
+        const col = (vw - gw) / 2;
+        let side = Math.min(PAD_MAX, col - 2 * M, vh - 2 * M);
+        if (side < PAD_MIN) side = Math.min(col - M, vh - 2 * M); // narrower margins
+        const below = Math.min(PAD_MAX, vh - gh - 2 * M, vw - 3 * M - KEY_MAX - 16 - MENU);
+        if (below >= PAD_MIN && below >= side) touch = 'below';
+        else if (side >= PAD_MIN) touch = 'side';
+        else touch = 'over';
+        pad = Math.floor(touch === 'below' ? below : touch === 'side' ? side : PAD_MIN);
+        key = pad >= 140 ? KEY_MAX : KEY_MIN;
+        if (touch === 'side') key = Math.min(key, Math.floor((vw - gw) / 2 - 2 * M));
+        root.style.setProperty('--pad', `${pad}px`);
+        root.style.setProperty('--key', `${key}px`);
+        if (touch === 'below') area.h -= pad + 2 * M;
+      }
+      root.dataset.touch = touch;
+
+      // The bar: below everything where it fits across the page, else in a
+      // column at the right, else folded.
+      const bar = document.getElementById('bar');
+      const more = document.getElementById('more');
+      bar.style.left = bar.style.top = bar.style.width = bar.style.maxWidth = bar.style.maxHeight = '';
+      bar.style.right = bar.style.bottom = '';
+      root.dataset.bar = 'below';
+      let barAt = 'folded';
+      const hBelow = bar.offsetHeight;
+      if (area.h - gh >= hBelow) {
+        barAt = 'below';
+        area.h -= hBelow;
+      } else if (!this.touchUi) {
+        const wSide = Math.min(BAR_SIDE_MAX, vw - gw - 3 * M);
+        if (wSide >= BAR_SIDE_MIN) {
+          root.dataset.bar = 'side';
+          bar.style.width = `${wSide}px`;
+          const hSide = bar.offsetHeight;
+          if (hSide <= vh - 2 * M) {
+            barAt = 'side';
+            place(bar, vw - wSide - M, vh - hSide - M);
+            area.w -= wSide + 2 * M;
+          }
+        }
+      }
+
+      // The touch controls in the room left.
+      const dpad = document.getElementById('dpad');
+      const keys = document.getElementById('keys');
+      if (touch) {
+        const kw = touch === 'side' ? key : key + 16 + MENU;
+        const kh = touch === 'side' ? key + 16 + MENU : key;
+        let p;
+        let q;
+        if (touch === 'below') {
+          const y = area.h + M;
+          p = [M, y];
+          q = [vw - M - kw, y + (pad - kh) / 2];
+        } else if (touch === 'side') {
+          const col = (vw - gw) / 2;
+          p = [(col - pad) / 2, (vh - pad) / 2];
+          q = [vw - col + (col - kw) / 2, (vh - kh) / 2];
+        } else {
+          p = [M, vh - pad - M];
+          q = [vw - M - kw, vh - kh - M];
+        }
+        place(dpad, p[0], p[1]);
+        place(keys, q[0], q[1]);
+        taken.push([p[0], p[1], pad, pad], [q[0], q[1], kw, kh]);
+      }
+
+      // Folded: the button in the first corner where it covers neither the
+      // game nor a touch control, narrowed to a thin border where it must be
+      // (over the game's corner only where the game leaves no border at all).
+      more.hidden = barAt !== 'folded';
+      if (barAt === 'folded') {
+        const S = 40;
+        const game = [area.x + (area.w - gw) / 2, area.y + (area.h - gh) / 2, gw, gh];
+        const apart = (a, b) => a[0] + a[2] <= b[0] || b[0] + b[2] <= a[0] ||
+          a[1] + a[3] <= b[1] || b[1] + b[3] <= a[1];
+        const sideBorder = Math.floor(Math.min(game[0], vw - game[0] - gw) - 4);
+        const endBorder = Math.floor(Math.min(game[1], vh - game[1] - gh) - 4);
+        const sizes = [[S, S, M]];
+        if (sideBorder >= 16 && sideBorder < S) sizes.push([sideBorder, S, 2]);
+        if (endBorder >= 16 && endBorder < S) sizes.push([S, endBorder, 2]);
+        let spot = null;
+        for (const [bw, bh, m] of sizes) {
+          for (const [x, y] of [[vw - bw - m, vh - bh - m], [vw - bw - m, m], [m, vh - bh - m], [m, m]]) {
+            if (!spot && [game, ...taken].every((b) => apart([x - 1, y - 1, bw + 2, bh + 2], b))) {
+              spot = [x, y, bw, bh];
+            }
+          }
+        }
+        const [cx, cy, cw, ch] = spot || [vw - S - M, vh - S - M, S, S];
+        place(more, cx, cy);
+        more.style.width = `${cw}px`;
+        more.style.height = `${ch}px`;
+        if (this.barOpen) {
+          root.dataset.bar = 'open';
+          bar.style.left = bar.style.top = '';
+          bar.style.width = '';
+          bar.style.maxWidth = `${Math.min(320, vw - 2 * M)}px`;
+          bar.style.maxHeight = `${vh - ch - 3 * M}px`;
+          if (cx > vw / 2) bar.style.right = `${M}px`;
+          else bar.style.left = `${M}px`;
+          if (cy > vh / 2) bar.style.bottom = `${vh - cy + M}px`;
+          else bar.style.top = `${cy + ch + M}px`;
+        } else {
+          root.dataset.bar = 'folded';
+        }
+        more.setAttribute('aria-expanded', String(this.barOpen));
+      } else {
+        root.dataset.bar = barAt;
+        this.barOpen = false;
+      }
+      return area;
+    }
+
+    // The folded bar opened from its button, or closed.
+    openBar(open) {
+      this.barOpen = open;
+      this.fit();
+    }
+
+    // The touch controls shown (a touch) or put away (a key or a
+    // controller), where that changes them.
+    setTouchUi(on) {
+      if (on === this.touchUi) return;
+      this.touchUi = on;
+      document.documentElement.classList.toggle('touch-ui', on);
+      this.fit();
     }
 
     isFullscreen() { return !!document.fullscreenElement; }
@@ -524,7 +836,16 @@
     arrowsNow() { return ARROWS.map((vk) => this.padHolds(vk)); }
 
     listen() {
-      window.addEventListener('keydown', (e) => this.onKey(e));
+      window.addEventListener('keydown', (e) => {
+        this.setTouchUi(false);
+        this.onKey(e);
+      });
+      // A touch anywhere shows the touch controls (a touch screen beside a
+      // keyboard and a mouse, as on a laptop); a key or a controller puts
+      // them away again.
+      window.addEventListener('pointerdown', (e) => {
+        if (e.pointerType === 'touch') this.setTouchUi(true);
+      }, true);
       window.addEventListener('keyup', (e) => this.onKey(e));
       window.addEventListener('blur', () => {
         if (this.running) this.post(event(KIND.window, { window: this.focusedWindow(), change: CHANGE.focusLost }));
@@ -536,15 +857,19 @@
       });
       window.addEventListener('resize', () => this.fit());
       document.addEventListener('fullscreenchange', () => this.fit());
+      // A device that turns its primary pointer coarse or fine (a tablet's
+      // keyboard folded away, or back) shows or hides the touch controls.
       if (window.matchMedia) {
-        this.dprQuery = () => {
-          const q = matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`);
-          q.addEventListener('change', () => { this.fit(); this.dprQuery(); }, { once: true });
-        };
-        this.dprQuery();
+        matchMedia('(pointer: coarse)').addEventListener('change', (e) => this.setTouchUi(e.matches));
       }
       this.listenTouch();
-      setInterval(() => this.pollPads(), 16);
+      // A change of the device pixel ratio alone (the window moved to
+      // another screen, the browser's zoom) is seen here: not every browser
+      // says so with an event.
+      setInterval(() => {
+        this.pollPads();
+        if ((window.devicePixelRatio || 1) !== this.fitted.ratio) this.fit();
+      }, 16);
     }
 
     onKey(e) {
@@ -573,24 +898,25 @@
     }
 
     listenCanvas(w) {
+      // The picture's pixel under the pointer (null off the canvas's edge).
       const at = (e) => {
         const r = w.canvas.getBoundingClientRect();
-        return {
-          x: Math.floor(((e.clientX - r.left) * w.lw) / r.width),
-          y: Math.floor(((e.clientY - r.top) * w.lh) / r.height),
-        };
+        const x = Math.floor(((e.clientX - r.left) * w.lw) / r.width);
+        const y = Math.floor(((e.clientY - r.top) * w.lh) / r.height);
+        return x >= 0 && y >= 0 && x < w.lw && y < w.lh ? { x, y } : null;
       };
       const button = (e, down) => {
         if (e.button !== 0 && e.button !== 2) return;
-        e.preventDefault();
         const p = at(e);
+        if (!p) return;
+        e.preventDefault();
         this.post(event(KIND.mouseButton, { window: w.id, right: e.button === 2, down, x: p.x, y: p.y }));
       };
       w.canvas.onpointerdown = (e) => button(e, true);
       w.canvas.onpointerup = (e) => button(e, false);
       w.canvas.onpointermove = (e) => {
         const p = at(e);
-        this.post(event(KIND.mouseMotion, { window: w.id, x: p.x, y: p.y }));
+        if (p) this.post(event(KIND.mouseMotion, { window: w.id, x: p.x, y: p.y }));
       };
       w.canvas.oncontextmenu = (e) => e.preventDefault();
     }
@@ -674,6 +1000,9 @@
         p.dpad = [pressed(14), pressed(12), pressed(15), pressed(13)];
         p.setStick(0, 2, gp.axes[0] || 0);
         p.setStick(1, 3, gp.axes[1] || 0);
+        if (gp.buttons.some((b) => b && b.pressed) || gp.axes.some((a) => Math.abs(a) >= 0.5)) {
+          this.setTouchUi(false);
+        }
         for (const [i, vk, closesOnly] of [[0, VK.return, false], [9, VK.return, false],
           [8, VK.escape, false], [1, VK.escape, true]]) {
           const now = pressed(i);
@@ -721,11 +1050,22 @@
     file.arrayBuffer().then((buffer) => page.replay(new Uint8Array(buffer), file.name));
   }
 
-  document.getElementById('again').addEventListener('click', () => page.play());
+  document.getElementById('again').addEventListener('click', () => page.afterEnd());
   document.getElementById('save').addEventListener('click', download);
   document.getElementById('fullscreen').addEventListener('click', () => page.setFullscreen(!page.isFullscreen()));
   const chooser = document.getElementById('file');
   document.getElementById('open').addEventListener('click', () => chooser.click());
+  // The folded bar: its button opens it; a button in it, or a press
+  // anywhere else, closes it again.
+  const bar = document.getElementById('bar');
+  const more = document.getElementById('more');
+  more.addEventListener('click', () => page.openBar(!page.barOpen));
+  bar.addEventListener('click', (e) => {
+    if (page.barOpen && e.target.closest('button')) page.openBar(false);
+  });
+  document.addEventListener('pointerdown', (e) => {
+    if (page.barOpen && !bar.contains(e.target) && !more.contains(e.target)) page.openBar(false);
+  });
   chooser.addEventListener('change', () => {
     openFile(chooser.files[0]);
     chooser.value = '';
@@ -742,12 +1082,28 @@
       const r = page.recording();
       return typeof r === 'string' ? r : new TextDecoder().decode(r);
     },
-    replay: (text) => page.replay(typeof text === 'string' ? new TextEncoder().encode(text) : text),
+    replay: (text, name) => page.replay(typeof text === 'string' ? new TextEncoder().encode(text) : text, name),
     restart: () => page.play(),
     running: () => page.running,
     stats: () => page.stats(),
     scale: () => page.k,
+    // The viewport the page last fitted the game to (CSS pixels, device
+    // pixels a CSS pixel), and where it put its controls.
+    layout: () => ({ ...page.fitted, scale: page.k, bar: document.documentElement.dataset.bar,
+      touch: document.documentElement.dataset.touch }),
   };
+
+  // Refits when the bar's own size changes (a button added to it).
+  if (typeof ResizeObserver === 'function') {
+    let seen = '';
+    new ResizeObserver(() => {
+      const now = `${bar.offsetWidth}x${bar.offsetHeight}`;
+      if (now !== seen) {
+        seen = now;
+        page.fit();
+      }
+    }).observe(bar);
+  }
 
   page.play();
 })();

@@ -61,24 +61,24 @@ void CheckReplay(benchmark::State& state, const std::string& path) {
   std::remove(path.c_str());
 }
 
-// 299,997 tick lines, with the init and the Enter: the most events a replay
+// 149,997 tick lines, with the init and the Enter: the most events a replay
 // may deliver, in a game on its own Arena, and in one that never ends (in an
 // empty Arena, where every tick relaunches missiles: the costliest ticks).
 void BM_ReplayCheckTickLines(benchmark::State& state) {
-  CheckReplay(state, MakeFile("ticks", "seed 1\ninit\nenter\nkeys R\n", "timer 0\n", 299'997));
+  CheckReplay(state, MakeFile("ticks", "seed 1\ninit\nenter\nkeys R\n", "timer 0\n", 149'997));
 }
 BENCHMARK(BM_ReplayCheckTickLines)->Unit(benchmark::kMillisecond);
 
 void BM_ReplayCheckTickLinesEmptyArena(benchmark::State& state) {
   CheckReplay(state,
-              MakeFile("empty", "seed 1\ninit\nenter\narena 0 0 0 0\n", "timer 0\n", 299'997));
+              MakeFile("empty", "seed 1\ninit\nenter\narena 0 0 0 0\n", "timer 0\n", 149'997));
 }
 BENCHMARK(BM_ReplayCheckTickLinesEmptyArena)->Unit(benchmark::kMillisecond);
 
-// Nearly as many events from one wait in that game: 296,666 ticks.
+// Nearly as many events from one wait in that game: 148,333 ticks.
 void BM_ReplayCheckLongWaits(benchmark::State& state) {
   CheckReplay(state,
-              MakeFile("waits", "seed 1\ninit\nenter\narena 0 0 0 0\n", "wait 8900000\n", 1));
+              MakeFile("waits", "seed 1\ninit\nenter\narena 0 0 0 0\n", "wait 4450000\n", 1));
 }
 BENCHMARK(BM_ReplayCheckLongWaits)->Unit(benchmark::kMillisecond);
 

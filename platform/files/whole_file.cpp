@@ -10,6 +10,8 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/quote/shown.h"
+
 namespace files {
 
 namespace {
@@ -26,7 +28,7 @@ bool MakeParents(const std::string& path, std::string& reason) {
     if (path[i] != '/') continue;
     const std::string dir = path.substr(0, i);
     if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-      reason = "cannot create " + dir + ": " + std::strerror(errno);
+      reason = "cannot create " + quote::Escaped(dir) + ": " + std::strerror(errno);
       return false;
     }
   }
@@ -46,7 +48,7 @@ std::string LinkTarget(std::string path, std::string& reason) {
     std::string target(PATH_MAX, '\0');
     const ssize_t n = readlink(path.c_str(), target.data(), target.size());
     if (n < 0) {
-      reason = "cannot read the link " + path + ": " + std::strerror(errno);
+      reason = "cannot read the link " + quote::Escaped(path) + ": " + std::strerror(errno);
       return {};
     }
     target.resize(static_cast<std::size_t>(n));
@@ -56,7 +58,7 @@ std::string LinkTarget(std::string path, std::string& reason) {
     }
     path = target;
   }
-  reason = path + ": " + std::strerror(ELOOP);
+  reason = quote::Escaped(path) + ": " + std::strerror(ELOOP);
   return {};
 }
 
@@ -64,7 +66,7 @@ bool ReplaceWhole(const std::string& path, const std::string& text, std::string&
   const std::string temp = path + ".tmp" + std::to_string(getpid());
   const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) {
-    reason = "cannot create " + temp + ": " + std::strerror(errno);
+    reason = "cannot create " + quote::Escaped(temp) + ": " + std::strerror(errno);
     return false;
   }
   // The new file keeps the old one's permissions.
@@ -75,7 +77,7 @@ bool ReplaceWhole(const std::string& path, const std::string& text, std::string&
     const ssize_t n = write(fd, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      reason = "cannot write " + temp + ": " + std::strerror(n < 0 ? errno : EIO);
+      reason = "cannot write " + quote::Escaped(temp) + ": " + std::strerror(n < 0 ? errno : EIO);
       close(fd);
       unlink(temp.c_str());
       return false;
@@ -85,12 +87,13 @@ bool ReplaceWhole(const std::string& path, const std::string& text, std::string&
   const int synced = g_calls->fsync(fd) == 0 ? 0 : errno;
   const int closed = close(fd) == 0 ? 0 : errno;
   if (synced || closed) {
-    reason = "cannot write " + temp + ": " + std::strerror(synced ? synced : closed);
+    reason =
+        "cannot write " + quote::Escaped(temp) + ": " + std::strerror(synced ? synced : closed);
     unlink(temp.c_str());
     return false;
   }
   if (g_calls->rename(temp.c_str(), path.c_str()) != 0) {
-    reason = "cannot replace " + path + ": " + std::strerror(errno);
+    reason = "cannot replace " + quote::Escaped(path) + ": " + std::strerror(errno);
     unlink(temp.c_str());
     return false;
   }
@@ -100,7 +103,7 @@ bool ReplaceWhole(const std::string& path, const std::string& text, std::string&
   const int dirSynced = dir < 0 ? errno : g_calls->fsync(dir) == 0 ? 0 : errno;
   if (dir >= 0) close(dir);
   if (dirSynced != 0 && dirSynced != EINVAL) {
-    reason = "cannot flush " + folder + ": " + std::strerror(dirSynced);
+    reason = "cannot flush " + quote::Escaped(folder) + ": " + std::strerror(dirSynced);
     return false;
   }
   return true;
@@ -123,12 +126,12 @@ bool Lock::Take(const std::string& lockPath, std::string& reason) {
   Release();
   const int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) {
-    reason = "cannot open the lock " + lockPath + ": " + std::strerror(errno);
+    reason = "cannot open the lock " + quote::Escaped(lockPath) + ": " + std::strerror(errno);
     return false;
   }
   while (flock(fd, LOCK_EX) != 0) {
     if (errno == EINTR) continue;
-    reason = "cannot lock " + lockPath + ": " + std::strerror(errno);
+    reason = "cannot lock " + quote::Escaped(lockPath) + ": " + std::strerror(errno);
     close(fd);
     return false;
   }

@@ -52,6 +52,12 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
+// Code page 936's one single byte above ASCII: 0x80, the euro sign, as
+// glibc's GBK has it.  A C library that decodes the code page as GB18030
+// does (emscripten's) knows no such byte, and puts the euro sign at 0xA2E3.
+constexpr unsigned char kEuroByte = 0x80;
+constexpr char32_t kEuro = 0x20AC;
+
 // The names code page 936 goes by, most exact first: glibc knows "GBK" and
 // "CP936", emscripten's C library "GBK" and "GB18030" but not "CP936".
 constexpr const char* kCodePage936Names[] = {"GBK", "CP936", "GB18030"};
@@ -139,8 +145,12 @@ std::u32string GbkToUtf32(const std::string& gbk) {
     if (r != static_cast<std::size_t>(-1)) break;
     if (err == E2BIG) continue;
     // EILSEQ (an invalid sequence) or EINVAL (a sequence cut off by the end):
-    // one replacement character, then go on after the offending byte.
-    out += kReplacement;
+    // one replacement character, then go on after the offending byte.  The
+    // euro sign's byte, which glibc decodes, is decoded alike where the C
+    // library cannot encode the code page (emscripten's, which knows no
+    // such byte).
+    const bool euro = static_cast<unsigned char>(*in) == kEuroByte;
+    out += euro ? kEuro : kReplacement;
     ++in;
     --inLeft;
     iconv(conv.get(), nullptr, nullptr, nullptr, nullptr);

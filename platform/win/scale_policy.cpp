@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "platform/quote/shown.h"
+
 namespace winlayer {
 
 namespace {
@@ -43,7 +45,7 @@ void ScalePolicy::Start(int desktopScale, const std::string& settingsPath) {
   m_path = settingsPath;
   std::string reason;
   if (!m_path.empty() && LoadSettings(m_path, m_saved, reason) == LoadResult::Invalid) {
-    Say(m_name + ": warning: ignoring the settings in " + m_path + " (" + reason +
+    Say(m_name + ": warning: ignoring the settings in " + quote::Escaped(m_path) + " (" + reason +
         "); using the defaults");
     m_saved = DisplaySettings{};
   }

@@ -211,6 +211,28 @@ LoadResult LoadSettings(const std::string& path, DisplaySettings& out, std::stri
   return LoadResult::Loaded;
 }
 
+bool LoadKeepSetting(const std::string& path, std::string& reason) {
+  reason.clear();
+  std::string text;
+  std::string ignored;
+  if (path.empty() || ReadSettingsText(path, text, ignored) != LoadResult::Loaded) return true;
+  bool keep = true;
+  std::istringstream in(text);
+  std::string raw;
+  for (int lineNo = 1; std::getline(in, raw); ++lineNo) {
+    const std::string line = Trim(raw);
+    const auto eq = line.find('=');
+    if (line.empty() || line[0] == '#' || eq == std::string::npos) continue;
+    if (Trim(line.substr(0, eq)) != "keep") continue;
+    const std::string value = Trim(line.substr(eq + 1));
+    keep = value != "0";
+    reason = value == "0" || value == "1"
+                 ? std::string()
+                 : "line " + std::to_string(lineNo) + ": keep must be 0 or 1, not " + Quote(value);
+  }
+  return keep;
+}
+
 bool SaveSettings(const std::string& path, const DisplaySettings& before,
                   const DisplaySettings& after, std::string& reason) {
   if (path.empty()) {
@@ -218,12 +240,34 @@ bool SaveSettings(const std::string& path, const DisplaySettings& before,
     return false;
   }
   if (!files::MakeParents(path, reason)) return false;
+  // Another copy of the game saving at the same moment waits here, so that
+  // neither renames its merge over a file the other has changed since it
+  // read it.
+  files::Lock lock;
+  if (!lock.Take(path + ".lock", reason)) return false;
   const std::string target = files::LinkTarget(path, reason);
   if (target.empty()) return false;
   std::string text;
-  std::string ignored;
-  if (ReadSettingsText(target, text, ignored) != LoadResult::Loaded) text.clear();
-  return files::ReplaceWhole(target, UpdateSettingsText(text, before, after), reason);
+  std::string why;
+  // A file the loader refuses stays as it is, for the player to mend: it may
+  // hold what no save can put back.
+  const LoadResult read = ReadSettingsText(target, text, why);
+  DisplaySettings parsed;
+  if (read == LoadResult::Invalid ||
+      (read == LoadResult::Loaded && !ParseSettings(text, parsed, why))) {
+    reason = quote::Escaped(target) + " is kept as it is, since it cannot be used (" + why + ")";
+    return false;
+  }
+  if (read == LoadResult::Missing) text.clear();
+  const std::string updated = UpdateSettingsText(text, before, after);
+  // Nor is a file written that the next load would refuse.
+  if (updated.size() > kMaxFileSize) {
+    reason = quote::Escaped(target) +
+             " is kept as it is, since the change would make it larger than " +
+             std::to_string(kMaxFileSize / 1024) + " KiB";
+    return false;
+  }
+  return files::ReplaceWhole(target, updated, reason);
 }
 
 }  // namespace winlayer

@@ -58,6 +58,12 @@ std::string UpdateSettingsText(const std::string& text, const DisplaySettings& b
 bool SaveSettings(const std::string& path, const DisplaySettings& before,
                   const DisplaySettings& after, std::string& reason);
 
+// The file's `keep` key, which the program reads for itself: keep=1 (the
+// default) keeps every session played, keep=0 none.  True but for a last
+// keep line of 0; a value other than 0 or 1 counts as 1, with the reason
+// (naming the line) in `reason`.  A file that cannot be read counts as 1.
+bool LoadKeepSetting(const std::string& path, std::string& reason);
+
 // The calls a save makes to put the file on the disk, which a test may
 // watch (null: the system's own).
 using SaveCalls = files::SyncCalls;

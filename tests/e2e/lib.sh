@@ -244,6 +244,25 @@ wait_exit() {
 }
 game_ended() { ! kill -0 "$GAME_PID" 2>/dev/null; }
 
+# check_recording FILE WHAT: FILE holds the header, the start and the ticks
+# of a game under way (none had finished), ends with a whole line, and
+# replays without a word (DROVANE_SIM names drovane-sim).
+check_recording() {
+  head -n 1 "$1" | grep -q '^# A Drovane session' || fail "$2: the recording has no header"
+  [ "$(grep -c '^timer 0$' "$1")" -ge 3 ] || fail "$2: the recording lost its ticks"
+  [ "$(tail -c 1 "$1" | od -An -tx1 | tr -d ' ')" = 0a ] || fail "$2: the recording ends in the middle of a line"
+  "$DROVANE_SIM" "$1" >/dev/null 2>"$WORK/sim.err" && [ ! -s "$WORK/sim.err" ] ||
+    fail "$2: the recording does not replay: $(cat "$WORK/sim.err")"
+}
+
+# lost_display_said WHAT: the game's standard error, less its trace, is the
+# one line that says the display was lost.
+lost_display_said() {
+  grep -v '^drovane-trace ' "$WORK/game.err" >"$WORK/errors"
+  grep -q '^drovane: lost the display: ..*' "$WORK/errors" || fail "$1: no error line"
+  [ "$(grep -c . "$WORK/errors")" -eq 1 ] || fail "$1: more than the error line"
+}
+
 # Colours (RRGGBB) of the missiles: core, rim and light of the three kinds.
 MISSILE_COLOURS=800000,FF0000,FF8080,000080,0000FF,8080FF,008000,00FF00,80FF80
 # Colours found only on the ship's sprites (the explosion has them too).
@@ -284,8 +303,10 @@ WHITE=FFFFFF
 
 # --- Screens of a given size, a window manager, scaled windows.
 
-# Every test starts with no settings of a player's and no desktop scale.
+# Every test starts with no settings of a player's, no kept sessions and no
+# desktop scale.
 export XDG_CONFIG_HOME="$WORK/config"
+export XDG_DATA_HOME="$WORK/data"
 unset GDK_SCALE
 
 # start_x_sized WxH: a private X server as start_x starts, with a screen of

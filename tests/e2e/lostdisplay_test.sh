@@ -16,20 +16,9 @@ for signal in TERM KILL; do
   XVFB_PID=
   wait_exit $SOON
   [ "$EXIT_CODE" -eq 1 ] || fail "server $signal: exit code $EXIT_CODE, not 1"
-  grep -v '^drovane-trace ' "$WORK/game.err" > "$WORK/errors"
-  grep -q '^drovane: lost the display: ..*' "$WORK/errors" || fail "server $signal: no error line"
-  [ "$(grep -c . "$WORK/errors")" -eq 1 ] || fail "server $signal: more than the error line"
+  lost_display_said "server $signal"
 done
-# check_recording FILE WHAT: FILE holds the header, the start and the ticks
-# of a game under way (none had finished), ends with a whole line, and
-# replays without a word.
-check_recording() {
-  head -n 1 "$1" | grep -q '^# A Drovane session' || fail "$2: the recording has no header"
-  [ "$(grep -c '^timer 0$' "$1")" -ge 3 ] || fail "$2: the recording lost its ticks"
-  [ "$(tail -c 1 "$1" | od -An -tx1 | tr -d ' ')" = 0a ] || fail "$2: the recording ends in the middle of a line"
-  "$DROVANE_SIM" "$1" >/dev/null 2>"$WORK/sim.err" && [ ! -s "$WORK/sim.err" ] ||
-    fail "$2: the recording does not replay: $(cat "$WORK/sim.err")"
-}
+# check_recording (lib.sh) replays the recordings with drovane-sim.
 : "${DROVANE_SIM:?DROVANE_SIM names drovane-sim}"
 start_x
 start_game --record "$WORK/lost.rec"

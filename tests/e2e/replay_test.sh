@@ -108,6 +108,21 @@ key Escape
 wait_exit $SOON
 [ "$EXIT_CODE" -eq 0 ] || fail "the replay exited $EXIT_CODE after Esc"
 
+# A replay whose every tick is due at once (a file with no `at` lines, its
+# game in an empty Arena, where every tick relaunches missiles): the window
+# shows its first frame while the replay plays on, not once the whole file
+# has run a second time.
+{ printf 'seed 1\ninit\nenter\narena 0 0 0 0\n'; yes 'timer 0' | head -n 100000; } >"$WORK/burst.rec"
+start_game --replay "$WORK/burst.rec"
+ended() { grep -q '^drovane: the replay of .* has ended; Esc quits$' "$WORK/game.err"; }
+wait_for 90 ended || fail "the replay of the ticks due at once did not end"
+first=$(grep -n '^drovane-trace first-frame ' "$WORK/game.err" | head -n 1 | cut -d: -f1)
+end=$(grep -n '^drovane: the replay of .* has ended' "$WORK/game.err" | head -n 1 | cut -d: -f1)
+[ "$first" -lt "$end" ] || fail "the first frame came only after the whole replay had run"
+key Escape
+wait_exit $SOON
+[ "$EXIT_CODE" -eq 0 ] || fail "the replay exited $EXIT_CODE after Esc"
+
 # Esc in the middle of a game: what was recorded is written out at exit.
 start_game --record "$WORK/esc.rec"
 focus_game

@@ -2,7 +2,8 @@
 # The scale the player chose is remembered: Ctrl+= then Esc, and the next
 # start comes back at the larger scale (an option overrides it for one run).
 # A corrupt settings file gives one warning line and the defaults, and stays
-# until the player changes a setting; a settings directory that cannot be
+# as it is, for the player to mend, even when the player changes a setting
+# (one more warning says that it was not saved); a settings directory that cannot be
 # written gives one warning line and the game goes on.
 . "$(dirname "$0")/lib.sh"
 start_x_sized 1920x1080
@@ -17,7 +18,8 @@ key Escape
 wait_exit $SOON
 [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE"
 grep -qx 'scale=2' "$conf" || fail "scale=2 not in the settings file: $(cat "$conf")"
-[ "$(ls -A "$(dirname "$conf")")" = drovane.conf ] || fail "more than the settings file: $(ls -A "$(dirname "$conf")")"
+[ "$(ls -A "$(dirname "$conf")" | tr '\n' ' ')" = "drovane.conf drovane.conf.lock " ] ||
+  fail "more than the settings file and its lock: $(ls -A "$(dirname "$conf")")"
 
 start_game
 wait_size "654 554"
@@ -48,7 +50,10 @@ key ctrl+equal
 wait_size "654 554"
 key Escape
 wait_exit $SOON
-grep -qx 'scale=2' "$conf" || fail "the corrupt file was not replaced by the player's change"
+cmp -s "$conf" "$WORK/corrupt" || fail "the corrupt file was replaced by the player's change"
+[ "$(grep -vc "^drovane-trace " "$WORK/game.err")" -eq 2 ] || fail "not two warning lines: $(cat "$WORK/game.err")"
+grep -q "^drovane: warning: cannot save the settings: $conf is kept as it is, since it cannot be used (.*)\$" \
+  "$WORK/game.err" || fail "not the warning: $(cat "$WORK/game.err")"
 
 # A settings directory that cannot be made: a file stands where it should be.
 export XDG_CONFIG_HOME=$WORK/blocked

@@ -6,7 +6,7 @@
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/wl_lib.sh"
 start_compositor
-[ "$COMPOSITOR" = weston ] || start_x   # weston runs on an X server already
+on_x || start_x   # the compositor runs on an X server already
 
 # both_game WAYLAND_DISPLAY [VAR=VALUE...]: the game with DISPLAY and that
 # WAYLAND_DISPLAY set (and the variables given).

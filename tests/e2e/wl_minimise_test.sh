@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
-# Minimising a running game on a Wayland compositor (weston or sway, the
-# first argument), with no X display, pauses it: the compositor never says
-# that a window was minimised, but the keyboard leaves it.  weston:
-# the minimise button of the title bar that libdecor draws, and its
-# switcher (Super+Tab) to bring it back; sway, which has no minimising:
-# its scratchpad, which hides a window likewise.  Restored, the game is
-# paused, and Enter resumes it.
+# Minimising a running game on a Wayland compositor (the first argument),
+# with no X display, pauses it: the compositor never says that a window was
+# minimised, but the keyboard leaves it.  weston: the minimise button of the
+# title bar that libdecor draws, and its switcher (Super+Tab) to bring it
+# back; sway, which has no minimising: its scratchpad, which hides a window
+# likewise; mutter and kwin, which offer no way back to a minimised window
+# without a desktop shell: another client's window taking the keyboard, and
+# going.  Restored, the game is paused, and Enter resumes it.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/wl_lib.sh"
 start_compositor
 start_game_on_wayland
 
-shown() { game_box_is shown 327 277; }
+# (kwin's black desktop shows no edge of a paused game's picture: there
+# the window is taken as shown.)
+shown() { [ "$COMPOSITOR" = kwin ] || game_box_is shown 327 277; }
 hidden() { ! game_box_is hidden 327 277; }
 # point_at_minimise: weston's pointer on the minimise button of the title
 # bar (24 pixels high above the picture, right of the title), seen there in
@@ -31,7 +34,9 @@ point_at_minimise() {
   fail "the pointer never came onto the minimise button (picture at $GX $GY)"
 }
 minimise() {
-  if [ "$COMPOSITOR" = weston ]; then
+  if [ "$COMPOSITOR" = mutter ] || [ "$COMPOSITOR" = kwin ]; then
+    focus_away
+  elif [ "$COMPOSITOR" = weston ]; then
     timeout 5 xdotool click 1 || fail "xdotool click failed"
     pointer_away
     wait_for $SOON hidden || fail "the minimise button did not minimise the window"
@@ -41,7 +46,9 @@ minimise() {
   fi
 }
 restore() {
-  if [ "$COMPOSITOR" = weston ]; then
+  if [ "$COMPOSITOR" = mutter ] || [ "$COMPOSITOR" = kwin ]; then
+    focus_back
+  elif [ "$COMPOSITOR" = weston ]; then
     timeout 5 xdotool keydown super key Tab keyup super || fail "xdotool Super+Tab failed"
   else
     swaymsg_ scratchpad show

@@ -20,8 +20,15 @@ def fail(why):
 
 
 def main():
-    serve = sys.argv[1]
-    folder = tempfile.mkdtemp(prefix="drovane-serve-")
+    with tempfile.TemporaryDirectory(prefix="drovane-serve-") as work:
+        run(sys.argv[1], work)
+    print("ok")
+
+
+def run(serve, work):
+    """The checks, with the folders they serve in work (removed after)."""
+    folder = os.path.join(work, "page")
+    os.mkdir(folder)
     with open(os.path.join(folder, "index.html"), "w") as f:
         f.write("<!DOCTYPE html><title>t</title>")
     with open(os.path.join(folder, "drovane.wasm"), "wb") as f:
@@ -48,7 +55,8 @@ def main():
         if busy.returncode != 1 or f"port {port} on 127.0.0.1 is in use" not in busy.stderr \
                 or "--port N" not in busy.stderr:
             fail(f"a port in use gave {busy.returncode}: {busy.stderr!r}")
-        empty = tempfile.mkdtemp(prefix="drovane-serve-empty-")
+        empty = os.path.join(work, "empty")
+        os.mkdir(empty)
         none = subprocess.run([sys.executable, serve, "--port", "0", empty],
                               capture_output=True, text=True, timeout=30)
         if none.returncode != 1 or "./web --build" not in none.stderr:
@@ -64,7 +72,6 @@ def main():
         if p.poll() is None:
             p.kill()
             p.wait()
-    print("ok")
 
 
 if __name__ == "__main__":

@@ -81,9 +81,11 @@ class TempFile {
     path = name;
   }
   ~TempFile() { std::remove(path.c_str()); }
-  int Open() const {
+  script::Recorder::Output Open() const {
     int error = 0;
-    return script::Recorder::Create(path, error);
+    script::Recorder::Output out;
+    script::Recorder::Open(path, out, error);
+    return out;
   }
   std::string path;
 };
@@ -122,7 +124,7 @@ TEST(Recording, ReplaysToTheSameRecordAfterEveryEvent) {
   for (unsigned seed : {1u, 2u, 3u, 77u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     TempFile file;
-    script::Recorder recorder(file.Open(), file.path, "test", stderr);
+    script::Recorder recorder(file.Open(), "test", stderr);
     Driver live(&recorder);
     live.RunAll(RandomSession(seed));
     ASSERT_TRUE(recorder.Finish());
@@ -139,7 +141,7 @@ TEST(Recording, ReplaysToTheSameRecordAfterEveryEvent) {
 // place.
 TEST(Recording, WritesTheArenaAsItWasRead) {
   TempFile file;
-  script::Recorder recorder(file.Open(), file.path, "test", stderr);
+  script::Recorder recorder(file.Open(), "test", stderr);
   Driver live(&recorder);
   live.RunAll({"seed 2", "arena 3 5 330 282", "init", "enter", "arena 7 11 334 288", "wait 60"});
   ASSERT_TRUE(recorder.Finish());
@@ -170,7 +172,7 @@ const std::vector<std::string> kOneGame = {"enter", "keys R", "wait 4000", "keys
 
 TEST(Recording, ACutOffFileKeepsItsFinishedGames) {
   TempFile file;
-  script::Recorder recorder(file.Open(), file.path, "test", stderr);
+  script::Recorder recorder(file.Open(), "test", stderr);
   Driver live(&recorder);
   live.RunAll({"seed 9", "init"});
   live.RunAll(kOneGame);
@@ -200,7 +202,7 @@ TEST(Recording, ACutOffFileKeepsItsFinishedGames) {
 // written out then, with no results line.
 TEST(Recording, AGameCutShortIsWrittenOutToo) {
   TempFile file;
-  script::Recorder recorder(file.Open(), file.path, "test", stderr);
+  script::Recorder recorder(file.Open(), "test", stderr);
   Driver live(&recorder);
   live.RunAll({"seed 4", "init", "enter", "wait 300", "enter", "wait 500", "enter"});
   for (int i = 0; i < 10000 && live.Game().m_nState == STATE_RUNNING; ++i) live.Run("wait 30");
@@ -220,7 +222,7 @@ TEST(Recording, AGameCutShortIsWrittenOutToo) {
 // game ends with the Enter, and its results follow it in the file.
 TEST(Recording, AnEnterThatLeavesTheResultsWritesThem) {
   TempFile file;
-  script::Recorder recorder(file.Open(), file.path, "test", stderr);
+  script::Recorder recorder(file.Open(), "test", stderr);
   Driver live(&recorder);
   live.RunAll({"seed 9", "init", "enter", "keys R", "wait 4000", "keys -"});
   for (int i = 0; i < 200000 && live.Game().m_nState != STATE_RESULT; ++i) live.Run("wait 1");
@@ -232,6 +234,41 @@ TEST(Recording, AnEnterThatLeavesTheResultsWritesThem) {
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[lines.size() - 2], "enter");
   EXPECT_EQ(lines.back(), results);
+}
+
+// A recording over a file that is there: the old file stays as it was until
+// the recording holds a session and is written out, and then the new one
+// replaces it whole; what the recording wrote so far is read from the new
+// file, never the old.
+TEST(Recording, AnOldFileStaysUntilTheRecordingHoldsASession) {
+  TempFile file;
+  const std::string old = "seed 1\ninit\n# my best game\n";
+  std::ofstream(file.path, std::ios::trunc) << old;
+  const auto text = [&] {
+    std::ifstream in(file.path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  {
+    script::Recorder recorder(file.Open(), "test", stderr);
+    EXPECT_TRUE(recorder.Finish());  // no session: no window opened
+  }
+  EXPECT_EQ(text(), old);
+  script::Recorder recorder(file.Open(), "test", stderr);
+  Driver live(&recorder);
+  live.RunAll({"seed 9", "init", "wait 300"});
+  EXPECT_EQ(text(), old);  // killed now, the old file would be all there is
+  EXPECT_EQ(recorder.Written(), "");
+  EXPECT_NE(recorder.Unwritten().find("\ninit\n"), std::string::npos);
+  live.RunAll(kOneGame);
+  ASSERT_EQ(live.Game().m_nState, STATE_RESULT);
+  const std::string now = text();
+  EXPECT_EQ(now.rfind("# A Drovane session", 0), 0u) << now;
+  EXPECT_NE(now.find("\nseed 9\n"), std::string::npos);
+  EXPECT_EQ(recorder.Written(), now);
+  ASSERT_TRUE(recorder.Finish());
+  EXPECT_EQ(recorder.Written(), text());  // still, once the file is closed
 }
 
 TEST(Recording, AWriteErrorWarnsOnceAndTheGameGoesOn) {

@@ -45,6 +45,8 @@ const std::unordered_map<char32_t, std::uint16_t>& ReverseTable() {
         t->emplace(decoded[0], static_cast<std::uint16_t>((lead << 8) | trail));
       }
     }
+    // The euro sign is the single byte 0x80, as glibc encodes it.
+    (*t)[0x20AC] = 0x80;
     return t;
   }();
   return *table;
@@ -65,6 +67,8 @@ std::string Utf8ToGbk(const std::string& utf8) {
       const auto it = table.find(c);
       if (it == table.end()) {
         out += '?';
+      } else if (it->second <= 0xFF) {
+        out += static_cast<char>(it->second);
       } else {
         out += static_cast<char>(it->second >> 8);
         out += static_cast<char>(it->second & 0xFF);

@@ -71,6 +71,14 @@ check "two missing: apt-get calls" "$(cat "$work/apt-calls")" \
   "DEBIAN_FRONTEND=noninteractive update
 DEBIAN_FRONTEND=noninteractive install -y --no-install-recommends -o Dpkg::Use-Pty=0 $want"
 
+# Debian with the build packages and dpkg-dev, installed without its
+# recommends (as ensure_packages installs): ./package's groups still want
+# `file`, which CPack's DEB generator runs and dpkg-dev only recommends.
+: > "$work/apt-calls"
+bash -c ". '$deps'; echo \${BUILD_PACKAGES[*]} dpkg-dev" > "$work/installed"
+check "package, no file: exit" "$(run "$debian" BUILD PACKAGE)" 0
+check "package, no file: the line" "$(cat "$work/out")" "Installing file (details in build/packages.log)"
+
 # Debian, the install fails: the error and the log's tail, exit 1.
 touch "$work/apt-fails"
 : > "$work/installed"

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -380,8 +381,13 @@ TEST_F(SettingsFile, SaveCreatesTheDirectoriesAndLoadReadsItBack) {
   ASSERT_TRUE(SaveSettings(path, DisplaySettings{4, true}, {}, reason)) << reason;
   EXPECT_EQ(LoadSettings(path, s, reason), LoadResult::Loaded);
   EXPECT_EQ(s, DisplaySettings{});
-  // Nothing but the file is left in its directory (no temporary).
-  EXPECT_EQ(std::system(("test \"$(ls -A '" + dir + "/a/b')\" = drovane.conf").c_str()), 0);
+  // Nothing but the file and the lock beside it is left in its directory
+  // (no temporary).
+  EXPECT_EQ(std::system(("test \"$(ls -A '" + dir +
+                         "/a/b' | tr '\\n' ' ')\" = "
+                         "'drovane.conf drovane.conf.lock '")
+                            .c_str()),
+            0);
 }
 
 TEST_F(SettingsFile, BadFilesGiveAReasonAndTheDefaults) {
@@ -565,6 +571,182 @@ TEST_F(SettingsFile, ASymbolicLinkIsKeptAndItsTargetReplaced) {
   DisplaySettings s;
   EXPECT_EQ(LoadSettings(dir + "/dotfiles/drovane.conf", s, reason), LoadResult::Loaded);
   EXPECT_EQ(s, (DisplaySettings{3, false}));
+}
+
+// The file's limit is 64 KiB exactly: 65,536 bytes load, 65,537 do not.
+TEST_F(SettingsFile, TheLimitIsExactly64KiB) {
+  ASSERT_EQ(mkdir((dir + "/a").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((dir + "/a/b").c_str(), 0700), 0);
+  for (const std::size_t size : {std::size_t{65536}, std::size_t{65537}}) {
+    const std::string head = "scale=3\n#";
+    std::ofstream(path) << head << std::string(size - head.size() - 1, 'x') << "\n";
+    ASSERT_EQ(Read(path).size(), size);
+    DisplaySettings s;
+    std::string reason;
+    if (size == 65536) {
+      EXPECT_EQ(LoadSettings(path, s, reason), LoadResult::Loaded) << reason;
+      EXPECT_EQ(s, (DisplaySettings{3, false}));
+    } else {
+      EXPECT_EQ(LoadSettings(path, s, reason), LoadResult::Invalid);
+      EXPECT_NE(reason.find("64 KiB"), std::string::npos) << reason;
+    }
+  }
+}
+
+// A save never writes what the loader would refuse, and never replaces a
+// file the loader refused: the player's file stays as it is, byte for byte,
+// and the save fails with a reason (which the game says once).
+TEST_F(SettingsFile, ASaveNeverWritesWhatTheLoaderRefusesNorReplacesARefusedFile) {
+  ASSERT_EQ(mkdir((dir + "/a").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((dir + "/a/b").c_str(), 0700), 0);
+  const auto padded = [](std::size_t size) {
+    const std::string head = "scale=2\nvolume=7\n#";
+    return head + std::string(size - head.size() - 1, 'x') + "\n";
+  };
+  const struct {
+    std::string text;
+    const char* why;
+  } cases[] = {
+      {padded(65530), "64 KiB"},              // loads; a fullscreen line would pass the limit
+      {padded(65536), "64 KiB"},              // loads, at the limit itself
+      {padded(65537), "larger than 64 KiB"},  // refused as too large
+      {"scale=two\nvolume=7\n", "line 1"},    // refused as nonsense
+  };
+  for (const auto& c : cases) {
+    std::ofstream(path, std::ios::trunc) << c.text;
+    std::string reason;
+    EXPECT_FALSE(SaveSettings(path, DisplaySettings{2, false}, DisplaySettings{2, true}, reason))
+        << c.text.size();
+    EXPECT_NE(reason.find(c.why), std::string::npos) << reason;
+    EXPECT_NE(reason.find("kept as it is"), std::string::npos) << reason;
+    EXPECT_TRUE(Read(path) == c.text) << c.text.size() << " bytes changed";
+  }
+  // Through the game's own path: one warning however often it saves, and
+  // the file as it was.
+  const std::string text = padded(65530);
+  std::ofstream(path, std::ios::trunc) << text;
+  PolicyRun run({}, 1, path);
+  EXPECT_TRUE(run.said.empty());
+  run.policy.SetFullscreen(true, true);
+  run.policy.Remember();
+  run.policy.Choose(3, false);
+  run.policy.Remember();
+  ASSERT_EQ(run.said.size(), 1u);
+  EXPECT_EQ(run.said[0].rfind("drovane: warning: cannot save the settings: ", 0), 0u)
+      << run.said[0];
+  EXPECT_TRUE(Read(path) == text);
+}
+
+// The file's name in a warning comes from the environment: its control
+// bytes show as escapes.
+TEST_F(SettingsFile, AWarningEscapesTheFilesName) {
+  const std::string odd = dir + "/\x1b[2J.conf";
+  std::ofstream(odd) << "scale=two\n";
+  PolicyRun run({}, 1, odd);
+  ASSERT_EQ(run.said.size(), 1u);
+  EXPECT_EQ(run.said[0].find('\x1b'), std::string::npos) << run.said[0];
+  EXPECT_NE(run.said[0].find(dir + "/\\x1b[2J.conf"), std::string::npos) << run.said[0];
+  run.policy.Choose(2, false);
+  run.policy.Remember();
+  ASSERT_EQ(run.said.size(), 2u);
+  EXPECT_EQ(run.said[1].find('\x1b'), std::string::npos) << run.said[1];
+}
+
+// A folder that cannot be flushed after the rename fails the save: the new
+// file may not survive a crash, so the game must not take it as saved.
+TEST_F(SettingsFile, AFolderFlushThatFailsFailsTheSave) {
+  std::string reason;
+  ASSERT_TRUE(SaveSettings(path, {}, DisplaySettings{2, false}, reason)) << reason;
+  const SaveCalls failing{[](int fd) {
+                            struct stat st {};
+                            if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+                              errno = EIO;
+                              return -1;
+                            }
+                            return fsync(fd);
+                          },
+                          rename};
+  SetSaveCalls(&failing);
+  const bool saved =
+      SaveSettings(path, DisplaySettings{2, false}, DisplaySettings{3, false}, reason);
+  SetSaveCalls(nullptr);
+  EXPECT_FALSE(saved);
+  EXPECT_NE(reason.find("cannot flush " + dir + "/a/b"), std::string::npos) << reason;
+}
+
+// Two copies saving at the same moment, one its scale, the other its
+// fullscreen: under the lock beside the file neither renames its merge over
+// the other's change.  Each save's flush is slowed, so that without the lock
+// both would read the file before either replaced it.
+TEST_F(SettingsFile, ConcurrentSavesOfDifferentKeysKeepEveryOne) {
+  std::string reason;
+  constexpr int kRounds = 30;
+  int lost = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    ASSERT_TRUE(SaveSettings(path, DisplaySettings{std::nullopt, true}, DisplaySettings{}, reason));
+    ASSERT_TRUE(SaveSettings(path, DisplaySettings{2, false}, DisplaySettings{}, reason));
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    pid_t pids[2];
+    for (int w = 0; w < 2; ++w) {
+      pids[w] = fork();
+      ASSERT_GE(pids[w], 0);
+      if (pids[w] == 0) {
+        close(go[1]);
+        char c;
+        (void)!read(go[0], &c, 1);  // every writer starts when the pipe closes
+        const SaveCalls slow{[](int fd) {
+                               usleep(2000);
+                               return fsync(fd);
+                             },
+                             rename};
+        SetSaveCalls(&slow);
+        std::string r;
+        const DisplaySettings after =
+            w == 0 ? DisplaySettings{4, false} : DisplaySettings{std::nullopt, true};
+        _exit(SaveSettings(path, DisplaySettings{}, after, r) ? 0 : 1);
+      }
+    }
+    close(go[0]);
+    close(go[1]);
+    for (const pid_t pid : pids) {
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    DisplaySettings s;
+    ASSERT_EQ(LoadSettings(path, s, reason), LoadResult::Loaded) << reason;
+    if (s != DisplaySettings{4, true}) ++lost;
+  }
+  EXPECT_EQ(lost, 0) << "rounds that lost a save, of " << kRounds;
+}
+
+// The keep key, which the program reads beside the display settings: the
+// last keep line counts, a bad value counts as 1 with a reason, and the
+// display settings' parser and a save leave the line alone.
+TEST_F(SettingsFile, TheKeepKeyIsReadAndLeftInPlace) {
+  std::string reason;
+  EXPECT_TRUE(LoadKeepSetting(path, reason)) << "no file keeps";
+  EXPECT_TRUE(reason.empty());
+  ASSERT_TRUE(SaveSettings(path, {}, DisplaySettings{2, false}, reason)) << reason;
+  struct Case {
+    const char* text;
+    bool keep;
+    bool warns;
+  };
+  for (const Case& c : {Case{"keep=0\n", false, false}, Case{" keep = 0 \r\n", false, false},
+                        Case{"keep=0\nkeep=1\n", true, false},
+                        Case{"keep=1\nkeep=0\n", false, false}, Case{"# keep=0\n", true, false},
+                        Case{"keep=no\n", true, true}, Case{"scale=2\n", true, false}}) {
+    std::ofstream(path) << c.text;
+    EXPECT_EQ(LoadKeepSetting(path, reason), c.keep) << c.text;
+    EXPECT_EQ(!reason.empty(), c.warns) << c.text << reason;
+  }
+  std::ofstream(path) << "keep=0\nscale=3\n";
+  DisplaySettings s;
+  EXPECT_EQ(LoadSettings(path, s, reason), LoadResult::Loaded) << reason;
+  ASSERT_TRUE(SaveSettings(path, s, DisplaySettings{4, false}, reason)) << reason;
+  EXPECT_EQ(Read(path), "keep=0\nscale=4\n");
 }
 
 }  // namespace

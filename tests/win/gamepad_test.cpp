@@ -400,6 +400,58 @@ TEST_F(GamepadTest, LosingTheFocusLetsGoOfTheDirections) {
 
 // --- The user's mapping file and the scripted controller's commands.
 
+// A file that maps very many controllers: SDL's insert takes time quadratic
+// in their count, so only the first 2000 of this platform are added (one
+// line each, the last for a controller named twice), with one warning; other
+// platforms' lines do not count.
+TEST_F(GamepadTest, AMappingFileOfVeryManyControllersIsCutToTheFirst2000) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("drovane-pads-test-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir / "drovane");
+  const auto guid = [](unsigned n, const char* tail) {
+    char text[40];
+    std::snprintf(text, sizeof text, "05000000%08x%s", n, tail);
+    return std::string(text);
+  };
+  const auto path = dir / "drovane" / "gamecontrollerdb.txt";
+  {
+    std::ofstream f(path);
+    for (unsigned n = 0; n < 3000; ++n) {
+      f << guid(n, "dead0000beef0000") << ",Pad " << n << ",a:b0,b:b1,platform:Linux,\n";
+      f << guid(n, "feed0000cafe0000") << ",Elsewhere " << n << ",a:b0,platform:Windows,\n";
+    }
+    f << guid(7, "dead0000beef0000") << ",Pad Seven Again,a:b0,b:b1,platform:Linux,\r\n";
+  }
+  const char* oldXdg = std::getenv("XDG_CONFIG_HOME");
+  const std::string savedXdg = oldXdg ? oldXdg : "";
+  setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+  winlayer::StopGamepads();
+  testing::internal::CaptureStderr();
+  winlayer::StartGamepads();
+  const std::string warning = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(warning, "controllers: " + path.string() +
+                         " maps more than 2000 controllers; only the first 2000 are used\n");
+  const auto name = [&](const std::string& g) {
+    char* mapping = SDL_GameControllerMappingForGUID(SDL_JoystickGetGUIDFromString(g.c_str()));
+    const std::string text = mapping ? mapping : "";
+    SDL_free(mapping);
+    return text.empty() ? text : text.substr(33, text.find(',', 33) - 33);
+  };
+  EXPECT_EQ(name(guid(0, "dead0000beef0000")), "Pad 0");
+  EXPECT_EQ(name(guid(7, "dead0000beef0000")), "Pad Seven Again");
+  EXPECT_EQ(name(guid(1999, "dead0000beef0000")), "Pad 1999");
+  EXPECT_EQ(name(guid(2000, "dead0000beef0000")), "");
+  EXPECT_EQ(name(guid(2999, "dead0000beef0000")), "");
+  EXPECT_EQ(name(guid(0, "feed0000cafe0000")), "");
+
+  winlayer::StopGamepads();
+  if (oldXdg)
+    setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
+  else
+    unsetenv("XDG_CONFIG_HOME");
+  std::filesystem::remove_all(dir);
+}
+
 TEST_F(GamepadTest, TheUsersMappingFileIsReadAndABadOneIsHarmless) {
   const auto dir =
       std::filesystem::temp_directory_path() / ("drovane-pad-test-" + std::to_string(getpid()));

@@ -5,6 +5,7 @@
 // the picture grows.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -49,6 +50,9 @@ bool FrameKnown(SDL_Window* window);
 // The frame the window manager said the window would get, before showing
 // it: what the fit and the placing count until the frame is known.
 void NoteFrame(SDL_Window* window, const FrameBorders& frame);
+// How many windows have a told frame noted (for the tests: a window that is
+// gone has none).
+std::size_t FramesNoted();
 // Where a new w x h window goes: centred over its owner, or on the screen.
 void InitialPosition(int w, int h, SDL_Window* owner, int& x, int& y);
 // Gives the window its size at scale k around its centre, its frame kept on
@@ -70,6 +74,24 @@ void KeyboardCame(SDL_Window* window);
 void SetWindowFullscreen(SDL_Window* window, bool on);
 // The window goes away.
 void ForgetWindow(SDL_Window* window);
+// The main window, whose fullscreen is the setting's, and its client size
+// before scaling.
+void NoteMainWindow(SDL_Window* window, int lw, int lh);
+// Under Wayland the compositor may take the main window into fullscreen or
+// out of it by itself (sway's $mod+f): after any change to the window the
+// setting follows what the window is, and a window the compositor took out
+// of fullscreen is given its size at the scale in force again (the
+// compositor would otherwise keep the size it drew at in between).
+void FollowFullscreen(SDL_Window* window);
+// Under Wayland a compositor may maximise the main window (a kiosk's always
+// does), as an X11 window manager may, but SDL takes the size it is then
+// given only for a resizable window: the maximised main window is made
+// resizable and shown anew, maximised, so that it takes the compositor's
+// size (the picture at the largest whole scale that fits, centred); when it
+// is restored, it is made fixed again, at its size at the scale in force
+// (a fixed size keeps it floating where a tiling compositor floats such
+// windows).
+void FollowMaximised(SDL_Window* window, bool maximised);
 // Centres a shown window's frame over its owner's frame, or on the screen's
 // usable area, at the largest scale up to its own that fits with the frame.
 void PlaceFrame(SDL_Window* window, int lw, int lh, SDL_Window* owner);

@@ -10,7 +10,8 @@
 #include "platform/win/sdl/display.h"
 #include "platform/win/sdl/gamepad.h"
 #include "platform/win/sdl/native_window.h"
-#include "platform/win/sdl/x11_wait.h"
+#include "platform/win/sdl/wayland_extras.h"
+#include "platform/win/sdl/x11_connection.h"
 
 namespace winlayer::backend {
 
@@ -80,6 +81,8 @@ void Translate(const SDL_Event& e, EventSink sink) {
   Event ev;
   switch (e.type) {
     case SDL_QUIT:
+      // SDL's Wayland driver quits when its connection fails.
+      ExitIfWaylandLost();
       ev.kind = Event::Kind::Quit;
       sink(ev);
       break;
@@ -116,6 +119,10 @@ void Translate(const SDL_Event& e, EventSink sink) {
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
         display::KeyboardCame(SDL_GetWindowFromID(e.window.windowID));
+      display::FollowFullscreen(SDL_GetWindowFromID(e.window.windowID));
+      if (e.window.event == SDL_WINDOWEVENT_MAXIMIZED || e.window.event == SDL_WINDOWEVENT_RESTORED)
+        display::FollowMaximised(SDL_GetWindowFromID(e.window.windowID),
+                                 e.window.event == SDL_WINDOWEVENT_MAXIMIZED);
       ev.kind = Event::Kind::Window;
       ev.window = e.window.windowID;
       ev.change = WindowChange(e.window.event);

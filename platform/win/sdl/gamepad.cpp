@@ -12,8 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "platform/quote/shown.h"
 #include "platform/win/sdl/scripted_pad.h"
 #include "platform/win/settings.h"
 
@@ -101,20 +103,64 @@ std::string UserMappingsPath() {
 // well under a megabyte.
 constexpr std::size_t kMappingsLimit = std::size_t{4} << 20;
 
+// The most controllers the file may map.  SDL 2.26 looks every new mapping
+// up in a list of all it has, so adding n of them takes time quadratic in n
+// (a 4 MiB file of distinct mappings held the first wait for seconds); its
+// community database maps well under a thousand for one platform.
+constexpr std::size_t kMappingsMost = 2000;
+
+// The file's mappings that SDL would take: the lines for this platform
+// ("platform:Linux,", as SDL matches it), one for each controller (the last
+// line for it, which would replace the ones before), at most kMappingsMost
+// controllers in the order the file first names them.  `more` tells whether
+// any were left out for the count.
+std::vector<std::string> PlatformMappings(const std::string& text, bool& more) {
+  const std::string platform = SDL_GetPlatform();
+  const std::string field = "platform:";
+  std::vector<std::string> lines;
+  std::unordered_map<std::string, std::size_t> index;  // a controller's GUID: its line
+  more = false;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    at = end + 1;
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    const std::size_t p = line.find(field);
+    if (p == std::string::npos) continue;
+    const std::size_t name = p + field.size();
+    if (SDL_strncasecmp(line.c_str() + name, platform.c_str(), platform.size()) != 0 ||
+        line.compare(name + platform.size(), 1, ",") != 0)
+      continue;
+    const auto [known, added] = index.try_emplace(line.substr(0, line.find(',')), lines.size());
+    if (!added) {
+      lines[known->second] = std::move(line);
+    } else if (lines.size() < kMappingsMost) {
+      lines.push_back(std::move(line));
+    } else {
+      index.erase(known);
+      more = true;
+    }
+  }
+  return lines;
+}
+
 void LoadUserMappings() {
   const std::string path = UserMappingsPath();
   if (path.empty()) return;
+  const std::string shown = quote::Escaped(path);
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     if (errno != ENOENT && errno != ENOTDIR)
-      std::fprintf(stderr, "controllers: %s: %s\n", path.c_str(), std::strerror(errno));
+      std::fprintf(stderr, "controllers: %s: %s\n", shown.c_str(), std::strerror(errno));
     return;
   }
   // Only a regular file: reading a FIFO or a device could block for ever.
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     std::fprintf(stderr, "controllers: %s: not a regular file; its mappings are not used\n",
-                 path.c_str());
+                 shown.c_str());
     close(fd);
     return;
   }
@@ -124,7 +170,7 @@ void LoadUserMappings() {
     const ssize_t n = read(fd, text.data() + got, text.size() - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      std::fprintf(stderr, "controllers: %s: %s\n", path.c_str(), std::strerror(errno));
+      std::fprintf(stderr, "controllers: %s: %s\n", shown.c_str(), std::strerror(errno));
       close(fd);
       return;
     }
@@ -142,14 +188,23 @@ void LoadUserMappings() {
     std::fprintf(stderr,
                  "controllers: %s is larger than %zu MiB; only the mappings in its first %zu MiB "
                  "are used\n",
-                 path.c_str(), kMappingsLimit >> 20, kMappingsLimit >> 20);
+                 shown.c_str(), kMappingsLimit >> 20, kMappingsLimit >> 20);
   }
   if (text.empty()) return;
-  // SDL takes the lines for this platform (with "platform:Linux,") and
-  // skips the others.
-  SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
-  if (!rw || SDL_GameControllerAddMappingsFromRW(rw, 1) < 0)
-    std::fprintf(stderr, "controllers: %s: %s\n", path.c_str(), SDL_GetError());
+  bool tooMany = false;
+  const std::vector<std::string> mappings = PlatformMappings(text, tooMany);
+  if (tooMany)
+    std::fprintf(stderr,
+                 "controllers: %s maps more than %zu controllers; only the first %zu are used\n",
+                 shown.c_str(), kMappingsMost, kMappingsMost);
+  // Added as SDL's own file reader adds them: below SDL_GAMECONTROLLERCONFIG,
+  // which keeps its mappings.
+  for (const std::string& line : mappings) {
+    if (SDL_GameControllerAddMapping(line.c_str()) < 0) {
+      std::fprintf(stderr, "controllers: %s: %s\n", shown.c_str(), SDL_GetError());
+      return;
+    }
+  }
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "platform/quote/shown.h"
+
 namespace winlayer {
 namespace {
 
@@ -45,7 +47,8 @@ bool Unplug(std::string& error) {
 bool RunLine(const std::string& line) {
   const bool wasPlugged = g_joystick != nullptr;
   std::string error;
-  if (!RunPadCommand(line, error)) std::fprintf(stderr, "DROVANE_TEST_PAD: %s\n", error.c_str());
+  if (!RunPadCommand(line, error))
+    std::fprintf(stderr, "DROVANE_TEST_PAD: %s\n", quote::Escaped(error).c_str());
   // SDL reports a virtual controller's state as it finds it at its next
   // update: a press and a release before it would make no event at all.
   // One update after every command makes each command its own event.
@@ -163,8 +166,11 @@ void StartScriptedPad() {
   if (!path || !*path || g_fd >= 0) return;
   // Non-blocking: a FIFO without a writer yet must not hold up the game.
   g_fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (g_fd < 0)
-    std::fprintf(stderr, "DROVANE_TEST_PAD: cannot open %s: %s\n", path, std::strerror(errno));
+  if (g_fd < 0) {
+    const int error = errno;
+    std::fprintf(stderr, "DROVANE_TEST_PAD: cannot open %s: %s\n", quote::Escaped(path).c_str(),
+                 std::strerror(error));
+  }
 }
 
 void PollScriptedPad() {

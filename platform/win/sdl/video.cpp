@@ -16,6 +16,8 @@
 #include "platform/win/sdl/gamepad.h"
 #include "platform/win/sdl/presenter.h"
 #include "platform/win/sdl/wayland_extras.h"
+#include "platform/win/sdl/wayland_probe.h"
+#include "platform/win/sdl/x11_connection.h"
 #include "platform/win/sdl/x11_hints.h"
 #include "platform/win/trace.h"
 
@@ -54,6 +56,52 @@ bool SessionBusThere() {
   struct stat st {};
   return stat((std::string(runtime) + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
+
+// SDL_VIDEODRIVER's list (comma-separated) without its "wayland".
+std::string WithoutWayland(const std::string& drivers) {
+  std::string rest, item;
+  for (std::size_t i = 0; i <= drivers.size(); ++i) {
+    if (i < drivers.size() && drivers[i] != ',') {
+      item += drivers[i];
+      continue;
+    }
+    if (!item.empty() && SDL_strcasecmp(item.c_str(), "wayland") != 0)
+      rest += (rest.empty() ? "" : ",") + item;
+    item.clear();
+  }
+  return rest;
+}
+
+// Before SDL tries the compositor: one that cannot take the game is said
+// once, and X11 takes over where DISPLAY names an X server.  False, with
+// the reason, when nothing is left to try.
+bool SkipUnusableWayland(const char* asked, bool named, std::string& error) {
+  const bool wayland = named ? std::string(asked) != WithoutWayland(asked) : g_waylandChosen;
+  if (!wayland) return true;
+  const WaylandProbe probe = ProbeWayland();
+  if (probe.usable) return true;
+  const std::string said = "the Wayland display " + probe.where + " cannot be used: " + probe.why;
+  if (named) {
+    // The user's list, without the compositor.
+    const std::string rest = WithoutWayland(asked);
+    if (rest.empty()) {
+      error = said;
+      return false;
+    }
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, rest.c_str(), SDL_HINT_OVERRIDE);
+    return true;
+  }
+  g_waylandChosen = false;
+  const char* x = std::getenv("DISPLAY");
+  if (!x || !*x) {
+    error = said + ", and DISPLAY is not set";
+    return false;
+  }
+  std::fprintf(stderr, "%s: %s; using the X display %s\n", ProgramName().c_str(), said.c_str(),
+               Visible(x).c_str());
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  return true;
+}
 }  // namespace
 
 bool StartVideo(std::string& error) {
@@ -88,6 +136,8 @@ bool StartVideo(std::string& error) {
   // when it cannot start; SDL_VIDEODRIVER still chooses for the user.
   g_waylandChosen = !named && WaylandDisplayNamed();
   if (g_waylandChosen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland,x11");
+  if (!SkipUnusableWayland(asked, named, error)) return false;
+  PrepareWaylandHints();
   // The game reads keys, never typed text, so X11's input method needs no
   // compose table: the locale's (half a megabyte parsed into memory for
   // every program in a UTF-8 locale) is left unread while SDL opens it,
@@ -101,6 +151,10 @@ bool StartVideo(std::string& error) {
   if (started != 0) {
     error = SDL_GetError();
     if (error.empty()) error = "SDL could not start its video";
+    // An X display that failed after a compositor that could not be used.
+    const char* x = std::getenv("DISPLAY");
+    if (!named && WaylandDisplayNamed() && !g_waylandChosen && x && *x)
+      error = "the X display " + Visible(x) + ": " + error;
     return false;
   }
   // SDL quietly falls back to drivers that show nothing; without an explicit

@@ -3,8 +3,21 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "platform/win/abrupt_exit.h"
+#include "platform/win/app.h"
+#include "platform/win/sdl/wayland_probe.h"
+
+#ifdef DROVANE_HAVE_WAYLAND_CLIENT
+#include <wayland-client-core.h>
+#endif
 
 #ifdef DROVANE_HAVE_LIBDECOR
 #include <dlfcn.h>
@@ -17,6 +30,68 @@ namespace winlayer {
 bool OnWayland() {
   const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
   return driver && std::strcmp(driver, "wayland") == 0;
+}
+
+bool SdlBefore(int major, int minor, int patch) {
+  SDL_version v;
+  SDL_GetVersion(&v);
+  return SDL_VERSIONNUM(v.major, v.minor, v.patch) < SDL_VERSIONNUM(major, minor, patch);
+}
+
+void PrepareWaylandHints() {
+  if (SdlBefore(2, 28, 5)) SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_EMULATE_MOUSE_WARP, "0");
+}
+
+namespace {
+
+#ifdef DROVANE_HAVE_WAYLAND_CLIENT
+wl_display* g_display = nullptr;  // SDL's connection, once a window is open on it
+#endif
+
+}  // namespace
+
+void WaylandWatchConnection(SDL_Window* window) {
+#ifdef DROVANE_HAVE_WAYLAND_CLIENT
+  if (g_display || !window || !OnWayland()) return;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_WAYLAND)
+    g_display = info.info.wl.display;
+#else
+  (void)window;
+#endif
+}
+
+void ExitIfWaylandLost() {
+#ifdef DROVANE_HAVE_WAYLAND_CLIENT
+  if (!g_display || !OnWayland()) return;
+  const int error = wl_display_get_error(g_display);
+  if (error == 0) return;
+  const char* named = std::getenv("WAYLAND_DISPLAY");
+  const std::string compositor =
+      "the Wayland compositor on " + Visible(named && *named ? named : "wayland-0");
+  const std::string reason =
+      error == EPIPE || error == ECONNRESET
+          ? compositor + " closed the connection"
+          : "error on the connection to " + compositor + ": " + std::strerror(error);
+  std::fprintf(stderr, "%s: lost the display: %s\n", ProgramName().c_str(), reason.c_str());
+  std::fflush(stderr);
+  // Nothing that is left can be shown: save what the program must, then end
+  // now, without exit-time destructors that would talk to the dead
+  // connection.
+  RunAbruptExit();
+  _exit(1);
+#endif
+}
+
+void WaylandShowAgainIfUnmapped(SDL_Window* window) {
+  if (!window || !OnWayland() || !SdlBefore(2, 30, 0)) return;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) return;
+  if (info.info.wl.xdg_toplevel || !(SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN)) return;
+  SDL_HideWindow(window);
+  SDL_ShowWindow(window);
 }
 
 namespace {
@@ -43,11 +118,7 @@ libdecor_frame* LibdecorFrameOf(SDL_Window* window) {
 }
 
 // SDL releases the frame itself from 2.28.5 on.
-bool SdlLeavesTheFrame() {
-  SDL_version v;
-  SDL_GetVersion(&v);
-  return SDL_VERSIONNUM(v.major, v.minor, v.patch) < SDL_VERSIONNUM(2, 28, 5);
-}
+bool SdlLeavesTheFrame() { return SdlBefore(2, 28, 5); }
 #endif
 
 }  // namespace
@@ -61,6 +132,20 @@ void WaylandMarkModalDialog(SDL_Window* dialog, SDL_Window* owner) {
         frame, static_cast<libdecor_capabilities>(
                    LIBDECOR_ACTION_MINIMIZE | LIBDECOR_ACTION_RESIZE | LIBDECOR_ACTION_FULLSCREEN));
 #endif
+}
+
+void WaylandTellFixedSize(SDL_Window* window) {
+  if (!window || !OnWayland() || (SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE) ||
+      (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN))
+    return;
+#ifdef DROVANE_HAVE_LIBDECOR
+  // A window whose frame libdecor draws is left as it is: there the extra
+  // commit showed a picture at the wrong buffer scale first (weston, at
+  // output scale 2), and the tiling compositors and KWin draw the frame.
+  if (LibdecorFrameOf(window)) return;
+#endif
+  // Any minimum makes SDL send the fixed window's own size as both limits.
+  SDL_SetWindowMinimumSize(window, 1, 1);
 }
 
 void DestroyWaylandAwareWindow(SDL_Window* window) {

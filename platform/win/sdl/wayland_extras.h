@@ -9,6 +9,42 @@ namespace winlayer {
 // True when SDL's video runs on its Wayland driver.
 bool OnWayland();
 
+// True when the SDL that runs is older than major.minor.patch.
+bool SdlBefore(int major, int minor, int patch);
+
+// The hints that keep SDL's Wayland driver off its own faults, set before
+// its video starts.  SDL before 2.28.5 emulates a pointer warp while the
+// cursor is hidden by asking for a relative pointer, notes that it did even
+// where it got none, and on showing the cursor again destroys the relative
+// pointer it never had: a crash in SDL_ShowCursor after SDL's own warp back
+// to where the pointer was when a window leaves fullscreen (mutter does not
+// grant the lock).  The game never warps the pointer: the emulation is off.
+void PrepareWaylandHints();
+
+// Watches SDL's connection to the compositor, once a window is open on it.
+void WaylandWatchConnection(SDL_Window* window);
+// When SDL's connection to the compositor has failed (SDL, on its Wayland
+// driver, then only sends a quit event): says "PROGRAM: lost the display:
+// REASON" on standard error, saves what the program must (a recording),
+// and ends the process with exit code 1, as on X11.  Returns otherwise.
+void ExitIfWaylandLost();
+
+// A Wayland window just shown: SDL before 2.30.0, when the compositor
+// answers its request for a server-side frame with a client-side one
+// (cage), takes down the window's toplevel to make it anew with libdecor
+// but does not make it while the window is being shown, so the window is
+// never seen.  It is then shown again, with libdecor from the start.
+void WaylandShowAgainIfUnmapped(SDL_Window* window);
+
+// A Wayland window just shown, before its first picture: SDL 2 tells the
+// compositor that a fixed-size window has a fixed size (its minimum and
+// maximum sizes) only once it has been in fullscreen, so a compositor
+// takes it as resizable when it maps: sway tiles it (and tiles it again
+// when it is shown anew at a new size, though the player floated it), KWin
+// offers to maximise it until it comes back from fullscreen.  It is told
+// here, before the window maps, where the compositor draws the frame.
+void WaylandTellFixedSize(SDL_Window* window);
+
 // When the game (not SDL_VIDEODRIVER) chose the Wayland driver and DISPLAY
 // is set: SDL's video started again on X11 (video.cpp).  False, changing
 // nothing, otherwise.

@@ -57,13 +57,18 @@ NativeWindow* MakeWindow(const std::string& utf8Title, int lw, int lh, NativeWin
   // A window that cannot present shows nothing: it does not count as open.
   auto window = std::make_unique<NativeWindow>();
   if (!window->presenter.Open(sdl, lw, lh, error)) {
+    // Gone as a window that opened goes: its told frame forgotten, its
+    // libdecor frame released.
     window.reset();
-    SDL_DestroyWindow(sdl);
+    display::ForgetWindow(sdl);
+    DestroyWaylandAwareWindow(sdl);
     return nullptr;
   }
   window->sdl = sdl;
   window->id = SDL_GetWindowID(sdl);
+  WaylandWatchConnection(sdl);
   window->owner = ownerSdl;
+  if (!ownerSdl) display::NoteMainWindow(sdl, lw, lh);
   // An X11 window is marked before it is mapped; a Wayland one has no
   // toplevel to mark until it is shown.
   if (ownerSdl && !OnWayland()) {
@@ -139,6 +144,8 @@ void SetTitle(NativeWindow* window, const std::string& utf8Title) {
 
 void ShowWindow(NativeWindow* window) {
   SDL_ShowWindow(window->sdl);
+  WaylandShowAgainIfUnmapped(window->sdl);
+  WaylandTellFixedSize(window->sdl);
   if (window->owner && OnWayland()) WaylandMarkModalDialog(window->sdl, window->owner);
 }
 

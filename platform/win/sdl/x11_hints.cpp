@@ -1,22 +1,17 @@
-// The X11 window manager hints the layer sets beyond SDL's, and the handler
-// for a display that goes away.
+// The X11 window manager hints the layer sets beyond SDL's.
 #include "platform/win/sdl/x11_hints.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <unistd.h>
 #ifdef SDL_VIDEO_DRIVER_X11
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #endif
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include "platform/win/abrupt_exit.h"
 
 namespace winlayer {
 
@@ -56,28 +51,6 @@ void WriteAtoms(Display* display, Window w, Atom property, const std::vector<Ato
   XChangeProperty(display, w, property, XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(atoms.data()),
                   static_cast<int>(atoms.size()));
-}
-
-std::string g_program = "drovane";
-
-int OnDisplayLost(Display* display) {
-  const int error = errno;
-  const char* name = display ? DisplayString(display) : nullptr;
-  const std::string server =
-      name && *name ? std::string("the X server on ") + name : "the X server";
-  std::string reason;
-  if (error == EPIPE || error == ECONNRESET || error == 0 || error == EAGAIN)
-    reason = server + " closed the connection";
-  else
-    reason = "I/O error on the connection to " + server + ": " + std::strerror(error);
-  std::fprintf(stderr, "%s: lost the display: %s\n", g_program.c_str(), reason.c_str());
-  std::fflush(stderr);
-  // Xlib forbids a return from here (it would exit on its own), and nothing
-  // that is left can be shown: save what the program must (a recording),
-  // then end now, without running exit-time destructors that would talk to
-  // the dead connection.
-  RunAbruptExit();
-  _exit(1);
 }
 
 }  // namespace
@@ -211,20 +184,12 @@ bool X11RequestFrameExtents(SDL_Window* window, int waitMs, int& top, int& left,
   return true;
 }
 
-void X11WatchConnection(const char* program) {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (!driver || std::strcmp(driver, "x11") != 0) return;
-  if (program && *program) g_program = program;
-  XSetIOErrorHandler(OnDisplayLost);
-}
-
 #else
 
 void X11MarkModalDialog(SDL_Window*, SDL_Window*) {}
 void X11SetWindowName(SDL_Window*, const char*) {}
 bool X11RequestFrameExtents(SDL_Window*, int, int&, int&, int&, int&) { return false; }
 void X11SetWindowIcons(SDL_Window*, const std::vector<X11IconImage>&) {}
-void X11WatchConnection(const char*) {}
 
 #endif
 

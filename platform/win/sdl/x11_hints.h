@@ -1,5 +1,4 @@
-// What the layer tells an X11 window manager beyond what SDL does, and what
-// it does when the X server goes away.  Every call is a no-op when the
+// What the layer tells an X11 window manager beyond what SDL does.  Every call is a no-op when the
 // window (or SDL's video) is not on X11.
 #pragma once
 
@@ -45,11 +44,5 @@ void X11SetWindowIcons(SDL_Window* window, const std::vector<X11IconImage>& imag
 // support the request, or one too slow to answer in time.
 bool X11RequestFrameExtents(SDL_Window* window, int waitMs, int& top, int& left, int& bottom,
                             int& right);
-
-// Replaces Xlib's fatal I/O error handler (which prints its own message and
-// exits) on SDL's connections: when the X server goes away, prints
-// "PROGRAM: lost the display: REASON" on standard error and ends the process
-// at once with exit code 1.  Call it once SDL's video runs.
-void X11WatchConnection(const char* program);
 
 }  // namespace winlayer

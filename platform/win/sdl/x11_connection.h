@@ -1,4 +1,6 @@
-// Waiting for input on an X11 display without SDL's own event wait.
+// The X11 display's connection: waiting for input on it without SDL's own
+// event wait, and what the program does when the X server goes away.  Every
+// call is a no-op when SDL's video is not on X11.
 #pragma once
 
 #include <cstdint>
@@ -18,5 +20,11 @@ bool X11PrepareWait(SDL_Window* window);
 // Sleeps until the display has input, a signal arrives or timeoutNs passes
 // (timeoutNs < 0: no limit).
 void X11Wait(std::int64_t timeoutNs);
+
+// Replaces Xlib's fatal I/O error handler (which prints its own message and
+// exits) on SDL's connections: when the X server goes away, prints
+// "PROGRAM: lost the display: REASON" on standard error and ends the process
+// at once with exit code 1.  Call it once SDL's video runs.
+void X11WatchConnection(const char* program);
 
 }  // namespace winlayer
