@@ -34,17 +34,7 @@ bool Load(const std::string& dir, const std::string& name, std::FILE* err,
 // $XDG_CACHE_HOME/drovane, or ~/.cache/drovane; empty when neither names
 // an absolute folder.
 std::string CacheDir() {
-  const char* xdg = std::getenv("XDG_CACHE_HOME");
-  const char* home = std::getenv("HOME");
-  std::string base;
-  if (xdg && xdg[0] == '/') {
-    base = xdg;
-  } else if (home && home[0] == '/') {
-    base = std::string(home) + "/.cache";
-  } else {
-    return {};
-  }
-  return base + "/drovane";
+  return files::ProgramDir(std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"), ".cache");
 }
 
 // Writes the table to the cache and opens it with xdg-open (its own

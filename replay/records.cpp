@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <set>
 
+#include "platform/quote/json.h"
 #include "replay/script.h"
 
 namespace records {
@@ -112,23 +113,6 @@ bool Earlier(const Entry& a, const Entry& b) {
 
 bool SameEntry(const Entry& a, const Entry& b) {
   return a.session == b.session && a.game == b.game;
-}
-
-void AppendJsonString(std::string& out, const std::string& s) {
-  out += '"';
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
-      out += buf;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  out += '"';
 }
 
 std::string Seconds3(std::int64_t ms) {
@@ -418,13 +402,13 @@ std::string FormatJson(const Table& table) {
       if (!first) out += ',';
       first = false;
       out += "{\"n\":" + std::to_string(e.n) + ",\"file\":";
-      AppendJsonString(out, "runs/" + e.session->file);
+      quote::AppendJsonString(out, "runs/" + e.session->file);
       out += ",\"game\":" + std::to_string(g.k) + ",\"date\":\"" + IsoUtc(g.dateMs) +
              "\",\"survival\":" + Seconds3(g.survivalMs) + ",\"active\":" + Seconds3(g.activeMs) +
              ",\"missiles\":" + std::to_string(g.missiles) +
              ",\"dodges\":" + std::to_string(g.dodges) + ",\"rank\":" + std::to_string(g.rank) +
              ",\"rankName\":";
-      AppendJsonString(out, g.rankName);
+      quote::AppendJsonString(out, g.rankName);
       out += '}';
     }
     out += ']';

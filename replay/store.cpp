@@ -185,16 +185,7 @@ void RemoveSessions(const std::string& dir, const std::vector<std::string>& file
 }  // namespace
 
 std::string StoreDir(const char* xdgDataHome, const char* home) {
-  std::string base;
-  if (xdgDataHome && xdgDataHome[0] == '/') {
-    base = xdgDataHome;
-  } else if (home && home[0] == '/') {
-    base = std::string(home) + "/.local/share";
-  } else {
-    return {};
-  }
-  while (base.size() > 1 && base.back() == '/') base.pop_back();
-  return base + "/drovane";
+  return files::ProgramDir(xdgDataHome, home, ".local/share");
 }
 
 std::string SetAsideMessage(const std::string& program, const std::string& dir,

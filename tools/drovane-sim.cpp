@@ -38,6 +38,7 @@
 #include "game/game.h"
 #include "game/rank.h"
 #include "platform/gdi/cstring.h"
+#include "platform/quote/json.h"
 #include "platform/quote/shown.h"
 #include "platform/timer/timer_queue.h"
 #include "replay/games.h"
@@ -51,28 +52,6 @@ namespace {
 struct OutputError {
   int error;
 };
-
-void AppendJsonString(std::string& out, const std::string& utf8) {
-  out += '"';
-  for (unsigned char c : utf8) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  out += '"';
-}
 
 // Doubles as they read back bit for bit: what printf's "%.17g" writes, by
 // std::to_chars where the C++ library has it for doubles (several times
@@ -101,7 +80,7 @@ class StatusText {
     if (!m_valid || text.str() != m_gbk) {
       m_gbk = text.str();
       m_json.clear();
-      AppendJsonString(m_json, GbkToUtf8(m_gbk));
+      quote::AppendJsonString(m_json, GbkToUtf8(m_gbk));
       m_valid = true;
     }
     out += m_json;

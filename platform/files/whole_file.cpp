@@ -23,6 +23,19 @@ const SyncCalls* g_calls = &kSystemCalls;
 
 void SetSyncCalls(const SyncCalls* calls) { g_calls = calls ? calls : &kSystemCalls; }
 
+std::string ProgramDir(const char* xdgValue, const char* home, const char* homeDefault) {
+  std::string base;
+  if (xdgValue && xdgValue[0] == '/') {
+    base = xdgValue;
+  } else if (home && home[0] == '/') {
+    base = std::string(home) + "/" + homeDefault;
+  } else {
+    return {};
+  }
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  return base + "/drovane";
+}
+
 bool MakeParents(const std::string& path, std::string& reason) {
   for (std::size_t i = 1; i < path.size(); ++i) {
     if (path[i] != '/') continue;

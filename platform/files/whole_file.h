@@ -9,6 +9,12 @@
 
 namespace files {
 
+// The program's folder under an XDG base directory: `xdgValue`'s
+// (XDG_CONFIG_HOME, XDG_DATA_HOME, ...) when it is absolute, else
+// `home`/`homeDefault` (".config", ".local/share", ...) when HOME is; then
+// "/drovane".  Empty when neither gives an absolute directory.
+std::string ProgramDir(const char* xdgValue, const char* home, const char* homeDefault);
+
 // Creates every missing directory above `path`'s last component (mode 0700).
 // False with the reason.
 bool MakeParents(const std::string& path, std::string& reason);

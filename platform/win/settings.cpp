@@ -56,16 +56,7 @@ class Lines {
 }  // namespace
 
 std::string ConfigDir(const char* xdgConfigHome, const char* home) {
-  std::string base;
-  if (xdgConfigHome && xdgConfigHome[0] == '/') {
-    base = xdgConfigHome;
-  } else if (home && home[0] == '/') {
-    base = std::string(home) + "/.config";
-  } else {
-    return {};
-  }
-  while (base.size() > 1 && base.back() == '/') base.pop_back();
-  return base + "/drovane";
+  return files::ProgramDir(xdgConfigHome, home, ".config");
 }
 
 std::string SettingsPath(const char* xdgConfigHome, const char* home) {
