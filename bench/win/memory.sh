@@ -3,7 +3,7 @@
 # plainest SDL program showing a window of the same size (bare_window), both
 # in one private Xvfb (1920 x 1080), each read two seconds after its first
 # picture.  A benchmark, not a test: it prints the figures and asserts
-# nothing.  (MiB: 1,048,576 bytes.)
+# nothing.  (MiB: 1,048,576 bytes; the goal, 12,000,000 bytes, is 11.44 MiB.)
 #   bench/win/memory.sh [BUILD]   (default: build)
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -19,6 +19,10 @@ start_x_sized 1920x1080
 rss_kb() { awk '/VmRSS/{print $2}' "/proc/$1/status"; }
 mib() { awk -v k="$1" 'BEGIN{printf "%.1f", k / 1024}'; }
 
+# The files exist before the programs start: the first look for a line may
+# come before the program's own shell has opened them.
+: >"$WORK/game.err"
+: >"$WORK/bare.out"
 DROVANE_TRACE=1 "$DROVANE" --scale 1 >"$WORK/game.out" 2>"$WORK/game.err" &
 GAME_PID=$!
 wait_for "$SOON" grep -q first-frame "$WORK/game.err" || fail "the game showed no frame"
@@ -35,4 +39,5 @@ sleep 2
 anchor=$(rss_kb "$GAME_PID")
 
 echo "resident on the title at 1x: $(mib "$game") MiB; a bare SDL window: $(mib "$anchor") MiB;" \
-  "ratio $(awk -v a="$game" -v b="$anchor" 'BEGIN{printf "%.2f", a / b}')x"
+  "ratio $(awk -v a="$game" -v b="$anchor" 'BEGIN{printf "%.2f", a / b}')x;" \
+  "the goal: at most 11.44 MiB"

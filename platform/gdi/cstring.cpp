@@ -62,10 +62,17 @@ constexpr char32_t kEuro = 0x20AC;
 // "CP936", emscripten's C library "GBK" and "GB18030" but not "CP936".
 constexpr const char* kCodePage936Names[] = {"GBK", "CP936", "GB18030"};
 
+// UCS-4LE first: the same code points as UTF-32LE for every code of code
+// page 936, but glibc converts to it itself, where UTF-32LE loads a module
+// of its own and a second conversion step (0.05 MiB resident).
+constexpr const char* kUcs4Names[] = {"UCS-4LE", "UTF-32LE"};
+
 iconv_t OpenCodePage936(bool toCodePage) {
-  for (const char* name : kCodePage936Names) {
-    const iconv_t cd = toCodePage ? iconv_open(name, "UTF-32LE") : iconv_open("UTF-32LE", name);
-    if (cd != reinterpret_cast<iconv_t>(-1)) return cd;
+  for (const char* ucs4 : kUcs4Names) {
+    for (const char* name : kCodePage936Names) {
+      const iconv_t cd = toCodePage ? iconv_open(name, ucs4) : iconv_open(ucs4, name);
+      if (cd != reinterpret_cast<iconv_t>(-1)) return cd;
+    }
   }
   return reinterpret_cast<iconv_t>(-1);
 }

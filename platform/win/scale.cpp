@@ -3,18 +3,22 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <sstream>
+#include <string_view>
 
 namespace winlayer {
 
 std::optional<double> XftDpi(const std::string& resources) {
-  std::istringstream in(resources);
-  std::string line;
+  // Lines split by hand: a string stream would set up the C++ library's
+  // locales, about half a megabyte of its pages resident for good.
+  constexpr std::string_view key = "Xft.dpi:";
   std::optional<double> found;
-  while (std::getline(in, line)) {
-    const std::string key = "Xft.dpi:";
-    if (line.compare(0, key.size(), key) != 0) continue;
-    const std::string value = line.substr(key.size());
+  for (std::size_t at = 0; at < resources.size();) {
+    std::size_t stop = resources.find('\n', at);
+    if (stop == std::string::npos) stop = resources.size();
+    const std::string_view line(resources.data() + at, stop - at);
+    at = stop + 1;
+    if (!line.starts_with(key)) continue;
+    const std::string value(line.substr(key.size()));
     const char* begin = value.c_str();
     char* end = nullptr;
     const double dpi = std::strtod(begin, &end);

@@ -8,7 +8,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <sstream>
 #include <vector>
 
 #include "platform/files/whole_file.h"
@@ -34,6 +33,26 @@ std::string Trim(const std::string& s) {
 // A value as a message shows it, in quotes.
 std::string Quote(const std::string& s) { return "'" + quote::Shown(s) + "'"; }
 
+// A text's lines as std::getline gives them (split at '\n'; the last needs
+// none).  Split by hand: a string stream would set up the C++ library's
+// locales, about half a megabyte of its pages resident for good.
+class Lines {
+ public:
+  explicit Lines(const std::string& text) : m_text(text) {}
+  bool Next(std::string& line) {
+    if (m_at >= m_text.size()) return false;
+    std::size_t end = m_text.find('\n', m_at);
+    if (end == std::string::npos) end = m_text.size();
+    line.assign(m_text, m_at, end - m_at);
+    m_at = end + 1;
+    return true;
+  }
+
+ private:
+  const std::string& m_text;
+  std::size_t m_at = 0;
+};
+
 }  // namespace
 
 std::string ConfigDir(const char* xdgConfigHome, const char* home) {
@@ -52,10 +71,10 @@ bool ParseSettings(const std::string& text, DisplaySettings& out, std::string& r
     return false;
   }
   DisplaySettings s;
-  std::istringstream in(text);
+  Lines lines(text);
   std::string raw;
   int lineNo = 0;
-  while (std::getline(in, raw)) {
+  while (lines.Next(raw)) {
     ++lineNo;
     const std::string line = Trim(raw);
     if (line.empty() || line[0] == '#') continue;
@@ -88,10 +107,6 @@ bool ParseSettings(const std::string& text, DisplaySettings& out, std::string& r
       return false;
     }
     // Other keys belong to other versions: kept out of the way, not an error.
-  }
-  if (in.bad()) {
-    reason = "it cannot be read";
-    return false;
   }
   out = s;
   return true;
@@ -210,9 +225,9 @@ bool LoadKeepSetting(const std::string& path, std::string& reason) {
   std::string ignored;
   if (path.empty() || ReadSettingsText(path, text, ignored) != LoadResult::Loaded) return true;
   bool keep = true;
-  std::istringstream in(text);
+  Lines lines(text);
   std::string raw;
-  for (int lineNo = 1; std::getline(in, raw); ++lineNo) {
+  for (int lineNo = 1; lines.Next(raw); ++lineNo) {
     const std::string line = Trim(raw);
     const auto eq = line.find('=');
     if (line.empty() || line[0] == '#' || eq == std::string::npos) continue;

@@ -74,6 +74,10 @@ TEST(Scale, XftDpiIsReadFromTheResourceText) {
   EXPECT_EQ(XftDpi("Xft.dpi:\t-5\n"), std::nullopt);
   EXPECT_EQ(XftDpi("Xft.dpi:\t192 dots\n"), std::nullopt);
   EXPECT_EQ(XftDpi("NotXft.dpi:\t192\n"), std::nullopt);
+  // The last line without its newline, and lines ending CR LF.
+  EXPECT_EQ(XftDpi("Xft.dpi:\t96\nXft.dpi:\t120"), 120.0);
+  EXPECT_EQ(XftDpi("Xft.dpi:\t144\r\n\r\n"), 144.0);
+  EXPECT_EQ(XftDpi("\n\nXft.dpi:\t120\n\n"), 120.0);
 }
 
 TEST(Scale, GdkScaleComesFirstThenXftDpiThenOne) {
