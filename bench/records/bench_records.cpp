@@ -25,6 +25,8 @@ std::string SessionText(int seed) {
       "# A Drovane session (Drovane 1.0.0.1), recorded as a drovane-sim script: drovane-sim FILE "
       "or drovane --replay FILE\nseed " +
       std::to_string(seed) + "\narena 0 0 327 277\ninit\n";
+  // The seeds are calendar times: their arithmetic in 64 bits.
+  const std::int64_t seed64 = seed;
   std::int64_t ms = 0;
   const char* keys[] = {"R", "L", "U", "D", "-"};
   for (int game = 0; t.size() < kSessionBytes; ++game) {
@@ -42,8 +44,9 @@ std::string SessionText(int seed) {
                   "\xE7\xA7\x92, \xE5\xAF\xBC\xE5\xBC\xB9\xE6\x95\xB0\xE9\x87\x8F 80 "
                   "\xE6\x9E\x9A, \xE7\xBB\x9D\xE5\xA6\x99\xE8\xBA\xB2\xE9\x81\xBF %d\xE6\xAC\xA1, "
                   "NAME (rank %d of 25)\n",
-                  12 + (seed * 7 + game) % 50, (seed * 13) % 1000, game % 9,
-                  1 + (seed + game) % 25);
+                  static_cast<int>(12 + (seed64 * 7 + game) % 50),
+                  static_cast<int>((seed64 * 13) % 1000), game % 9,
+                  static_cast<int>(1 + (seed64 + game) % 25));
     t += results;
   }
   return t;
