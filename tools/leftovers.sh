@@ -12,11 +12,14 @@
 # a file in $HOME written since (a cache the run wrote into).  /tmp/.X11-unix
 # is the folder of every X server's socket, which the first one makes (it is
 # not there on a fresh system): the folder is no leftover, a socket in it is.  STATE is a
-# folder of the caller's; what it holds is never counted.
+# folder of the caller's; what it holds is never counted, and neither is the
+# repository itself (its build folders), wherever it is checked out (a
+# contributor's clone is often in the home folder).
 set -uo pipefail
 
-TMP_ROOT=/tmp
+TMP_ROOT=${LEFTOVERS_TMP:-/tmp}  # another folder only for its own test
 HOME_ROOT=${HOME:-/root}
+REPO=$(cd "$(dirname "$0")/.." && pwd -P)
 
 # paths ROOT DEPTH: the paths under ROOT, one a line, sorted.
 paths() { find "$1" -xdev -mindepth 1 -maxdepth "$2" 2>/dev/null | LC_ALL=C sort; }
@@ -38,8 +41,8 @@ case "${1:-}" in
       LC_ALL=C comm -13 "$state/tmp.before" "$state/tmp.after"
       LC_ALL=C comm -13 "$state/home.before" "$state/home.after"
       find "$HOME_ROOT" -xdev -newer "$state/since" ! -type d 2>/dev/null
-    } | LC_ALL=C sort -u | grep -v -x -F -e "$state" -e "$TMP_ROOT/.X11-unix" |
-      grep -v "^$state/" >"$state/all"
+    } | LC_ALL=C sort -u | grep -v -x -F -e "$state" -e "$TMP_ROOT/.X11-unix" -e "$REPO" |
+      grep -v -F -e "$state/" -e "$REPO/" >"$state/all"
       # A new folder stands for its contents (sorted, a folder comes first).
       awk '{ n = split($0, part, "/"); up = ""; inside = 0
              for (i = 2; i < n; i++) { up = up "/" part[i]; if (up in listed) { inside = 1; break } }
