@@ -131,6 +131,13 @@ start_kwin() {
 start_cage() {
   command -v cage >/dev/null && command -v unshare >/dev/null ||
     fail "cage or unshare is not installed (./check installs them)"
+  # A system whose root is no mount point (a chroot) has no private mount
+  # namespace to give: there cage would leave its X server's files in the
+  # real /tmp, so the test says so and skips.
+  if ! unshare -m --propagation private true 2>/dev/null; then
+    echo "skipped: no private mount namespace here for cage's /tmp (is / a mount point?)"
+    exit 77
+  fi
   private_dirs
   WAYLAND_SOCKET_NAME=
   local as=()

@@ -15,6 +15,10 @@ if [ "${1:-}" != --inside ]; then
     echo "skipped: needs root and unshare (mounts in a namespace of its own)"
     exit 77
   fi
+  if ! unshare --mount --propagation private true 2>/dev/null; then
+    echo "skipped: no private mount namespace here (is / a mount point? not in a chroot)"
+    exit 77
+  fi
   exec unshare --mount --propagation private bash "$0" --inside "$script"
 fi
 script=$2
