@@ -15,13 +15,17 @@ echo old >"$HOME/.config/kept"
 cp "$src/tools/leftovers.sh" "$HOME/src/drovane/tools/"
 tool=$HOME/src/drovane/tools/leftovers.sh
 state=$work/state
-# What was there before the note is older than it, whatever the clock's grain.
+# What was there before the note is older than it, and what a case writes
+# newer, whatever the grain of the file system's clock: the files there are
+# dated 10 s back and the note 5 s back.
 touch -d '-10 seconds' "$HOME/.config/kept" "$tool"
 "$tool" note "$state" || fail "note: exit $?"
+touch -d '-5 seconds' "$state/since"
 mkdir -p "$HOME/src/drovane/build/x" && echo built >"$HOME/src/drovane/build/x/y"
 out=$("$tool" check "$state") || fail "a build in the repository counted as a leftover: $out"
 while IFS='|' read -r what make path; do
   "$tool" note "$state" >/dev/null || fail "note: exit $?"
+  touch -d '-5 seconds' "$state/since"
   eval "$make"
   out=$("$tool" check "$state") && fail "$what was not found"
   case $out in *"$path"*) ;; *) fail "$what: the list does not name $path: $out" ;; esac
