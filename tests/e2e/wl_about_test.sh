@@ -6,7 +6,7 @@
 # once it is closed, the keyboard taken away to no window of the game and
 # given back does not crash it (SDL before 2.28.5 left the box's libdecor
 # frame behind, alive, pointing at freed memory), and Esc still quits with
-# exit code 0.
+# exit code 0.  sway, KWin and mutter place it centred across the game.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/wl_lib.sh"
 start_compositor
@@ -45,6 +45,14 @@ open_about 1
 # Where the compositor put it, for the report.
 read -r ax ay < <(px centre "$CAP" $(below_panel) C0C0C0)
 echo "$COMPOSITOR: the game's picture at $GX $GY, the About box's face centred at $ax $ay"
+# sway, KWin and mutter (told that the box is a modal dialog) place it
+# centred across the game's picture, over it.
+if [ "$COMPOSITOR" = sway ] || [ "$COMPOSITOR" = kwin ] || [ "$COMPOSITOR" = mutter ]; then
+  read -r _ _ gw gh <<<"$GAME_BOX"
+  awk -v ax="$ax" -v ay="$ay" -v gx="$GX" -v gy="$GY" -v gw="$gw" -v gh="$gh" \
+    'BEGIN { d = ax - (gx + gw / 2); exit !(d <= 10 && d >= -10 && ay >= gy && ay <= gy + gh) }' ||
+    fail "the About box is not centred over the game (its face at $ax $ay, the game's ${gw}x$gh picture at $GX $GY)"
+fi
 
 # The game goes on behind the box, until it ends by itself (its own
 # KillTimer: a game left alone lasts a few seconds).

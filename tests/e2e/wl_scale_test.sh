@@ -2,7 +2,8 @@
 # The game's size on a Wayland compositor (the first argument), with no X
 # display.  On a 1024 x 768 output Ctrl+= steps only to
 # sizes that fit it (2x here, not 3x), and the grown window is placed anew
-# by the compositor, whole on the output; the keys still reach the game.  On
+# by the compositor, whole on the output; the keys still reach the game.
+# (On mutter, with no window geometry refused on the way.)  On
 # an output of scale 2 the game starts at 2x (the output's scale, as Xft.dpi
 # on X11), every game pixel a sharp 2 x 2 block of the output's pixels.
 . "$(dirname "$0")/lib.sh"
@@ -43,6 +44,11 @@ wl_key ctrl+minus
 wait_for $SOON game_box_is back 327 277 ||
   fail "Ctrl+= went past 2x on a 1024 x 768 output (black box after Ctrl+-: ${GAME_BOX:-none})"
 read -r GX GY _ _ <<<"$GAME_BOX"
+# mutter checks every window geometry a client commits: the size keys send
+# none that it refuses (one sent while the window has no picture).
+if [ "$COMPOSITOR" = mutter ] && grep -q 'Invalid window geometry' "$WORK/mutter.log"; then
+  fail "mutter refused a window geometry at the size keys: $(grep -m1 'Invalid window geometry' "$WORK/mutter.log")"
+fi
 if [ "$COMPOSITOR" = sway ]; then
   # The window floats by itself (it has a fixed size), and still floats
   # after the size keys.

@@ -132,6 +132,7 @@ void Rescale(SDL_Window* window, int lw, int lh, int k, bool dialog) {
       return;
     }
     g_remapping = window;
+    if (WaylandShowAnewAtSize(window, w, h)) return;
     SDL_HideWindow(window);
     SDL_SetWindowSize(window, w, h);
     SDL_ShowWindow(window);

@@ -45,6 +45,17 @@ void WaylandShowAgainIfUnmapped(SDL_Window* window);
 // here, before the window maps, where the compositor draws the frame.
 void WaylandTellFixedSize(SDL_Window* window);
 
+// Shows the shown `window` anew at w x h, for the compositor to place it as
+// a new window, on the output.  SDL before 2.28.5, when libdecor draws the
+// window's frame, hides a window by making its frame invisible, which sends
+// a window geometry that the next commit, with no picture attached, takes
+// along: mutter refuses it ("Invalid window geometry").  For those
+// versions the window's surface is unmapped and mapped again here, frame
+// and toplevel kept, so that every geometry goes with a picture; true then.
+// False, changing nothing, for every other window: SDL's own hide and show
+// do it right there.
+bool WaylandShowAnewAtSize(SDL_Window* window, int w, int h);
+
 // When the game (not SDL_VIDEODRIVER) chose the Wayland driver and DISPLAY
 // is set: SDL's video started again on X11 (video.cpp).  False, changing
 // nothing, otherwise.
