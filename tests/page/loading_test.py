@@ -183,7 +183,8 @@ def test_cannot(page, host, args):
 def test_mime(page, host, args):
     """drovane.wasm served as application/octet-stream: one download, the
     title drawn, and after Esc the box says only that the program ended; a
-    start again downloads nothing."""
+    start again downloads nothing, nor does the service worker that keeps
+    the page for offline play."""
     host.serve(drovane_wasm=("type", "application/octet-stream"))
     page.d.get(host.url)
     wait_for("the first frame", lambda: page.js(
@@ -198,8 +199,13 @@ def test_mime(page, host, args):
     page.d.find_element("id", "again").click()
     wait_for("a new start", lambda: page.js(
         "return drovane.running() && drovane.stats().presents.length > 0"))
+    # The service worker keeps the page for offline play: once it serves the
+    # page, its cache holds the module, from the page's download.
+    wait_for("the service worker to serve the page", lambda: page.js(
+        "return !!navigator.serviceWorker.controller"), timeout=60)
     if host.count("drovane.wasm") != 1:
-        raise Failure(f"a start again downloaded drovane.wasm: {host.count('drovane.wasm')} times")
+        raise Failure(f"a start again and the service worker downloaded drovane.wasm: "
+                      f"{host.count('drovane.wasm')} times")
 
 
 # 1.6 Mbit/s down, 150 ms of latency: a slow mobile network.
