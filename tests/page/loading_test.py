@@ -136,24 +136,31 @@ def test_cannot(page, host, args):
          "drovane.js could not be downloaded"),
     ]
     for what, faults, before, want in cases:
-        host.serve(**faults)
-        script = None
-        if before:
-            script = page.cdp("Page.addScriptToEvaluateOnNewDocument", source=before)["identifier"]
-        page.d.get(host.url)
+        # Each case on a host of its own, a new origin: a service worker
+        # that kept the page at an earlier case's visit would serve the
+        # cached build, and the host's fault would never be seen.
+        own = Hosting(args.page)
         try:
-            box = wait_for(f"the page to say why it cannot run {what}", lambda: said(page))
-        except Failure:
-            raise Failure(f"{what}: the page says nothing (running: "
-                          f"{page.js('return window.drovane ? drovane.running() : null')})")
-        if want not in box[0]:
-            raise Failure(f"{what}: the page says {box!r}, not {want!r}")
-        if page.js("return drovane.running()") is not False:
-            raise Failure(f"{what}: drovane.running() is not false")
-        if page.js("return !document.getElementById('loading').hidden"):
-            raise Failure(f"{what}: the loading indicator is still shown")
-        if script:
-            page.cdp("Page.removeScriptToEvaluateOnNewDocument", identifier=script)
+            own.serve(**faults)
+            script = None
+            if before:
+                script = page.cdp("Page.addScriptToEvaluateOnNewDocument", source=before)["identifier"]
+            page.d.get(own.url)
+            try:
+                box = wait_for(f"the page to say why it cannot run {what}", lambda: said(page))
+            except Failure:
+                raise Failure(f"{what}: the page says nothing (running: "
+                              f"{page.js('return window.drovane ? drovane.running() : null')})")
+            if want not in box[0]:
+                raise Failure(f"{what}: the page says {box!r}, not {want!r}")
+            if page.js("return drovane.running()") is not False:
+                raise Failure(f"{what}: drovane.running() is not false")
+            if page.js("return !document.getElementById('loading').hidden"):
+                raise Failure(f"{what}: the loading indicator is still shown")
+            if script:
+                page.cdp("Page.removeScriptToEvaluateOnNewDocument", identifier=script)
+        finally:
+            own.close()
     # JavaScript off: the <noscript> text is shown, the buttons are not.
     host.serve()
     page.cdp("Emulation.setScriptExecutionDisabled", value=True)
