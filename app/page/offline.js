@@ -43,13 +43,33 @@
     return create(options);
   });
 
-  sw.register('sw.js', { updateViaCache: 'none' }).then((reg) => {
-    registration = reg;
-    // Every load looks for a new build at once (the browser's own look
-    // after a navigation may come late, or not at all).
-    if (reg.active) return reg.update().catch(() => {});
-    return null;
-  }).catch((e) => console.warn(`drovane: the page will not play offline: ${e && e.message ? e.message : e}`));
+  // The worker's first install would download the module a second time
+  // (on a slow network, the largest part of the page twice).  So a page
+  // the worker does not serve yet puts the module it downloaded into the
+  // STAGED cache as it comes in, and registers the worker only once it is
+  // there: the worker takes it from that cache when its digest is the
+  // build's (sw.js).  A page the worker serves registers at once.
+  const STAGED = 'drovane-fetched';
+  let asked = false;
+  if (!sw.controller && 'caches' in window) {
+    (window.drovaneModuleHooks = window.drovaneModuleHooks || []).push((response) => {
+      caches.open(STAGED).then((c) => c.put('drovane.wasm', response)).catch(() => {}).then(register);
+    });
+  } else {
+    register();
+  }
+
+  function register() {
+    if (asked) return;
+    asked = true;
+    sw.register('sw.js', { updateViaCache: 'none' }).then((reg) => {
+      registration = reg;
+      // Every load looks for a new build at once (the browser's own look
+      // after a navigation may come late, or not at all).
+      if (reg.active) return reg.update().catch(() => {});
+      return null;
+    }).catch((e) => console.warn(`drovane: the page will not play offline: ${e && e.message ? e.message : e}`));
+  }
 
   function notice() {
     let updated = false;

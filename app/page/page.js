@@ -114,6 +114,9 @@
         throw new Trouble(`drovane.wasm could not be downloaded: the server answered ` +
           `${response.status}${response.statusText ? ` ${response.statusText}` : ''}.`);
       }
+      // Those who keep the page (offline.js) get the same bytes as they
+      // come in, not a download of their own.
+      for (const hook of window.drovaneModuleHooks || []) hook(response.clone());
       const total = Number(response.headers.get('Content-Length')) || 0;
       let received = 0;
       let body = response.body;

@@ -136,24 +136,31 @@ def test_cannot(page, host, args):
          "drovane.js could not be downloaded"),
     ]
     for what, faults, before, want in cases:
-        host.serve(**faults)
-        script = None
-        if before:
-            script = page.cdp("Page.addScriptToEvaluateOnNewDocument", source=before)["identifier"]
-        page.d.get(host.url)
+        # Each case on a host of its own, a new origin: a service worker
+        # that kept the page at an earlier case's visit would serve the
+        # cached build, and the host's fault would never be seen.
+        own = Hosting(args.page)
         try:
-            box = wait_for(f"the page to say why it cannot run {what}", lambda: said(page))
-        except Failure:
-            raise Failure(f"{what}: the page says nothing (running: "
-                          f"{page.js('return window.drovane ? drovane.running() : null')})")
-        if want not in box[0]:
-            raise Failure(f"{what}: the page says {box!r}, not {want!r}")
-        if page.js("return drovane.running()") is not False:
-            raise Failure(f"{what}: drovane.running() is not false")
-        if page.js("return !document.getElementById('loading').hidden"):
-            raise Failure(f"{what}: the loading indicator is still shown")
-        if script:
-            page.cdp("Page.removeScriptToEvaluateOnNewDocument", identifier=script)
+            own.serve(**faults)
+            script = None
+            if before:
+                script = page.cdp("Page.addScriptToEvaluateOnNewDocument", source=before)["identifier"]
+            page.d.get(own.url)
+            try:
+                box = wait_for(f"the page to say why it cannot run {what}", lambda: said(page))
+            except Failure:
+                raise Failure(f"{what}: the page says nothing (running: "
+                              f"{page.js('return window.drovane ? drovane.running() : null')})")
+            if want not in box[0]:
+                raise Failure(f"{what}: the page says {box!r}, not {want!r}")
+            if page.js("return drovane.running()") is not False:
+                raise Failure(f"{what}: drovane.running() is not false")
+            if page.js("return !document.getElementById('loading').hidden"):
+                raise Failure(f"{what}: the loading indicator is still shown")
+            if script:
+                page.cdp("Page.removeScriptToEvaluateOnNewDocument", identifier=script)
+        finally:
+            own.close()
     # JavaScript off: the <noscript> text is shown, the buttons are not.
     host.serve()
     page.cdp("Emulation.setScriptExecutionDisabled", value=True)
@@ -183,7 +190,8 @@ def test_cannot(page, host, args):
 def test_mime(page, host, args):
     """drovane.wasm served as application/octet-stream: one download, the
     title drawn, and after Esc the box says only that the program ended; a
-    start again downloads nothing."""
+    start again downloads nothing, nor does the service worker that keeps
+    the page for offline play."""
     host.serve(drovane_wasm=("type", "application/octet-stream"))
     page.d.get(host.url)
     wait_for("the first frame", lambda: page.js(
@@ -198,8 +206,13 @@ def test_mime(page, host, args):
     page.d.find_element("id", "again").click()
     wait_for("a new start", lambda: page.js(
         "return drovane.running() && drovane.stats().presents.length > 0"))
+    # The service worker keeps the page for offline play: once it serves the
+    # page, its cache holds the module, from the page's download.
+    wait_for("the service worker to serve the page", lambda: page.js(
+        "return !!navigator.serviceWorker.controller"), timeout=60)
     if host.count("drovane.wasm") != 1:
-        raise Failure(f"a start again downloaded drovane.wasm: {host.count('drovane.wasm')} times")
+        raise Failure(f"a start again and the service worker downloaded drovane.wasm: "
+                      f"{host.count('drovane.wasm')} times")
 
 
 # 1.6 Mbit/s down, 150 ms of latency: a slow mobile network.

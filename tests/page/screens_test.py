@@ -188,6 +188,20 @@ for (const [x, y] of [[r.left + 1, r.top + 1], [r.right - 1, r.bottom - 1], [r.l
 return '';
 """
 
+# A point of the page outside the opened bar (where a player presses to
+# put it away): the page's centre unless the bar's buttons are there, else
+# a corner of the picture.
+ELSEWHERE = """
+const g = document.getElementById('drovane').getBoundingClientRect();
+const bar = document.getElementById('bar');
+for (const [x, y] of [[innerWidth / 2, innerHeight / 2], [g.left + 4, g.top + 4], [g.right - 4, g.top + 4],
+                      [g.left + 4, g.bottom - 4], [g.right - 4, g.bottom - 4]]) {
+  const e = document.elementFromPoint(x, y);
+  if (e && !bar.contains(e) && e.id !== 'more') return [x, y];
+}
+return [innerWidth / 2, innerHeight / 2];
+"""
+
 LAYOUTS = [
     (320, 568, 2, TOUCH), (568, 320, 2, TOUCH), (360, 640, 3, TOUCH), (640, 360, 3, TOUCH),
     (375, 667, 2, TOUCH), (667, 375, 2, TOUCH), (390, 844, 3, TOUCH), (844, 390, 3, TOUCH),
@@ -241,9 +255,12 @@ def test_layouts(page, sim, args):
         if why:
             failures.append(f"{where} (the bar {got['bar']}): the licence line is {why}")
         if got["bar"] == "folded":
-            page.click(width / 2, height / 2)
+            page.click(*page.js(ELSEWHERE))
             wait_for(f"{where}: the bar folded again", lambda: page.js(
                 "return document.documentElement.dataset.bar === 'folded'"))
+            if not page.js("return document.getElementById('records').hidden"):
+                failures.append(f"{where}: the press that folded the bar opened the records panel")
+                page.js("document.querySelector('#records .records-close').click()")
     if failures:
         raise Failure(f"{len(failures)} faults:\n  " + "\n  ".join(failures))
 
