@@ -241,17 +241,25 @@ class Chromium:
             # resolve localhost).
             driver = shutil.which("chromedriver") or "/usr/bin/chromedriver"
             log = os.path.join(work, "chromedriver.log")
-            with open(log, "w") as out:
-                self.chromedriver = subprocess.Popen([driver, "--port=0"], stdout=out,
-                                                     stderr=subprocess.STDOUT, env=env)
+            # Given port 0, chromedriver takes a port for IPv4 and then wants
+            # the same one for IPv6, where another program may hold it: it
+            # then ends at once, and is started again on a port of its own.
+            for attempt in range(5):
+                with open(log, "w") as out:
+                    self.chromedriver = subprocess.Popen([driver, "--port=0"], stdout=out,
+                                                         stderr=subprocess.STDOUT, env=env)
 
-            def port():
-                if self.chromedriver.poll() is not None:
-                    with open(log) as f:
-                        said = f.read().strip()
-                    raise Failure(f"chromedriver exited ({self.chromedriver.returncode}): {said}")
-                return listening_port(self.chromedriver.pid)
-            port = wait_for("chromedriver to listen", port, timeout=2 * SOON)
+                def port():
+                    if self.chromedriver.poll() is not None:
+                        return -1
+                    return listening_port(self.chromedriver.pid)
+                port = wait_for("chromedriver to listen", port, timeout=2 * SOON)
+                if port != -1:
+                    break
+            else:
+                with open(log) as f:
+                    said = f.read().strip()
+                raise Failure(f"chromedriver exited ({self.chromedriver.returncode}) five times: {said}")
             o = Options()
             o.debugger_address = f"127.0.0.1:{devtools}"
             self.d = webdriver.Remote(
