@@ -85,8 +85,16 @@ rm -rf "$XDG_CONFIG_HOME"
 start_compositor 2
 start_wayland_game
 wait_title 654 554
-[ "$(px blocks "$CAP" "$GX" "$GY" 654 554 2)" = 0 ] ||
-  fail "not every game pixel is a 2 x 2 block on an output of scale 2"
+# The window learns its output's scale only once it is on the output (the
+# surface's enter): its first picture may be one of scale 1, which weston
+# stretches to the output's scale, blurred, until the picture at scale 2
+# follows (under load a while later).  The picture waited for is that one.
+sharp() {
+  title_placed 654 554 || return 1
+  read -r GX GY _ _ <<<"$GAME_BOX"
+  [ "$(px blocks "$CAP" "$GX" "$GY" 654 554 2)" = 0 ]
+}
+wait_for $SOON sharp || fail "not every game pixel is a 2 x 2 block on an output of scale 2"
 wl_key Escape
 wait_exit $SOON
 [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE after Esc at scale 2"

@@ -170,6 +170,15 @@ def listening_port(pid):
     return None
 
 
+# First of the test's scripts: a page whose index.html the harness altered
+# is no build's page, so its service worker could never install it (the
+# worker checks every file against the build's digests, and says so); it
+# would only fetch and hash the whole build again beside the game.  Such a
+# page has no service worker (offline.js then does nothing); the pages of
+# the offline tests, served as built, keep theirs.
+NO_WORKER = "delete Navigator.prototype.serviceWorker;"
+
+
 class Server(serve.Handler):
     """./web's handler, with the test's scripts put first into the page
     (before anything of its own runs, in every engine alike)."""
@@ -179,7 +188,8 @@ class Server(serve.Handler):
         if path in ("/", "/index.html") and self.server.preload:
             with open(os.path.join(self.directory, "index.html"), "rb") as f:
                 html = f.read()
-            scripts = "".join(f"<script>{s}</script>" for s in self.server.preload).encode()
+            scripts = "".join(f"<script>{s}</script>"
+                              for s in [NO_WORKER] + self.server.preload).encode()
             html = html.replace(b"<head>", b"<head>" + scripts, 1)
             self.send_response(200)
             self.send_header("Content-Type", "text/html; charset=utf-8")

@@ -106,9 +106,9 @@ def test_hidden(page, sim, args):
 
 
 PAD = """
-window.testPad = { index: 0, id: 'test pad', connected: true, mapping: 'standard',
+window.testPad = { reads: 0, index: 0, id: 'test pad', connected: true, mapping: 'standard',
   axes: [0, 0, 0, 0], buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
-navigator.getGamepads = () => [window.testPad];
+navigator.getGamepads = () => { window.testPad.reads++; return [window.testPad]; };
 """
 
 
@@ -119,28 +119,70 @@ def test_gamepad(page, sim, args):
     page.open(before=PAD)
     polls = lambda: page.presents()  # noqa: E731
 
-    def stick(v, what):
-        """Sets the stick and waits for some frames at it."""
+    def press(button, what, cond):
+        """Presses a button until cond, and lets go of it until the page has
+        read the pad since (a press right after would be no new press)."""
+        page.js(f"testPad.buttons[{button}].pressed = true")
+        wait_for(what, cond)
+        reads = page.js(f"testPad.buttons[{button}].pressed = false; return testPad.reads")
+        wait_for("the page to read the pad", lambda: page.js("return testPad.reads") > reads + 1)
+
+    def new_game(after_results):
+        """A until the game's ticks run: from the title, or from the results
+        through the title."""
+        for what in (["A to leave the results"] if after_results else []) + ["A to start the game"]:
+            n = events(page.recording(), "enter")
+            press(0, what, lambda: events(page.recording(), "enter") > n)
+        ticks = events(page.recording(), "timer")
+        wait_for("ticks", lambda: events(page.recording(), "timer") > ticks + 3)
+
+    # A missile can end a game at any tick, and a slow machine lets the game
+    # run on between the steps: a game that ended before a step was seen
+    # through is followed by a new one, where the steps start again.
+    def ended(games):
+        return lambda: len(results(page.recording())) > games
+
+    def held(what, cond, games):
+        """Waits for cond, or for the game to end first (then False)."""
+        return wait_for(what, lambda: cond() or ended(games)()) and not ended(games)()
+
+    def stick(v, what, games):
+        """Sets the stick and waits for some frames at it (False where the
+        game ended meanwhile)."""
         page.js(f"testPad.axes[0] = {v}")
         start = polls()
-        wait_for(what, lambda: polls() > start + 4)
-    page.js("testPad.buttons[0].pressed = true")
-    wait_for("A to start the game", lambda: events(page.recording(), "enter") == 1)
-    page.js("testPad.buttons[0].pressed = false")
-    wait_for("ticks", lambda: events(page.recording(), "timer") > 3)
-    stick(0.4, "ticks with the stick below half")
-    if "keys R" in page.recording():
-        raise Failure("the stick held Right below half its travel")
-    page.js("testPad.axes[0] = 0.75")
-    wait_for("the stick to hold Right", lambda: "keys R" in page.recording())
-    # Back to 46 %: still held (the desktop's hysteresis); 44 %: let go.
-    stick(0.46, "ticks with the stick back to 46 %")
-    if last_keys(page.recording()) != "R":
-        raise Failure("the stick let go of Right above 45 % of its travel")
-    page.js("testPad.axes[0] = 0.44")
-    wait_for("the stick to let go below 45 %", lambda: last_keys(page.recording()) == "-")
-    page.js("testPad.axes[0] = 0; testPad.buttons[12].pressed = true")
-    wait_for("the D-pad to hold Up", lambda: re.search(r"^keys U$", page.recording(), re.M))
+        return held(what, lambda: polls() > start + 4, games)
+
+    def steps():
+        games = len(results(page.recording()))
+        if not stick(0.4, "ticks with the stick below half", games):
+            return False
+        if "keys R" in page.recording()[mark:]:
+            raise Failure("the stick held Right below half its travel")
+        page.js("testPad.axes[0] = 0.75")
+        if not held("the stick to hold Right", lambda: "keys R" in page.recording()[mark:], games):
+            return False
+        # Back to 46 %: still held (the desktop's hysteresis); 44 %: let go.
+        if not stick(0.46, "ticks with the stick back to 46 %", games):
+            return False
+        if last_keys(page.recording()) != "R":
+            raise Failure("the stick let go of Right above 45 % of its travel")
+        page.js("testPad.axes[0] = 0.44")
+        if not held("the stick to let go below 45 %", lambda: last_keys(page.recording()) == "-", games):
+            return False
+        page.js("testPad.axes[0] = 0; testPad.buttons[12].pressed = true")
+        return held("the D-pad to hold Up",
+                    lambda: re.search(r"^keys U$", page.recording()[mark:], re.M), games)
+
+    new_game(False)
+    for _ in range(5):
+        mark = len(page.recording())
+        if steps():
+            break
+        page.js("testPad.axes[0] = 0; testPad.buttons[12].pressed = false")
+        new_game(True)
+    else:
+        raise Failure("every game ended before the controller's steps were seen through")
     page.js("testPad.buttons[12].pressed = false")
     # B closes the system menu (and does nothing on the game itself).
     x, y = page.canvas_point(W // 2, H // 2)
