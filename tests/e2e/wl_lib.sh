@@ -57,7 +57,17 @@ start_compositor() {
   elif [ "$COMPOSITOR" = sway ]; then
     start_sway
   else
-    [ "$COMPOSITOR" = cage ] && OUT_SCALE=1
+    if [ "$COMPOSITOR" = cage ]; then
+      OUT_SCALE=1
+      # A system whose root is no mount point (a chroot) has no private
+      # mount namespace to give: there cage would leave its X server's files
+      # in the real /tmp, so the test says so and skips, before it has
+      # started anything.
+      if ! unshare -m --propagation private true 2>/dev/null; then
+        echo "skipped: no private mount namespace here for cage's /tmp (is / a mount point?)"
+        exit 77
+      fi
+    fi
     start_x_sized $((OUT_W * OUT_SCALE + 64))x$((OUT_H * OUT_SCALE + 64))
     start_$COMPOSITOR
     timeout 5 xdotool windowfocus --sync "$HOST_WID" || fail "could not focus $COMPOSITOR's output"
@@ -131,13 +141,6 @@ start_kwin() {
 start_cage() {
   command -v cage >/dev/null && command -v unshare >/dev/null ||
     fail "cage or unshare is not installed (./check installs them)"
-  # A system whose root is no mount point (a chroot) has no private mount
-  # namespace to give: there cage would leave its X server's files in the
-  # real /tmp, so the test says so and skips.
-  if ! unshare -m --propagation private true 2>/dev/null; then
-    echo "skipped: no private mount namespace here for cage's /tmp (is / a mount point?)"
-    exit 77
-  fi
   private_dirs
   WAYLAND_SOCKET_NAME=
   local as=()
@@ -199,9 +202,9 @@ stop_compositor() {
     fi
     # cage's own client, which outlives a cage that was killed.
     local client
-    client=$(cat "$XDG_RUNTIME_DIR/client.pid" 2>/dev/null)
+    client=$(cat "${XDG_RUNTIME_DIR:-/nonexistent}/client.pid" 2>/dev/null)
     [ -z "$client" ] || kill "$client" 2>/dev/null
-    rm -f "$XDG_RUNTIME_DIR/client.pid"
+    rm -f "${XDG_RUNTIME_DIR:-/nonexistent}/client.pid"
     # What started it (its D-Bus session) ends with it.
     if [ -n "$LAUNCH_PID" ]; then
       wait "$LAUNCH_PID" 2>/dev/null
