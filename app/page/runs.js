@@ -34,8 +34,6 @@
   // replay may be keeps its games (watching one checks the file up to it).
   const LINE_BYTES = 4096;
   const MAX_CLOCK_MS = 2 ** 62 / 1e6; // the simulated clock's end
-  // The program plays game K of a session alone (--game K).
-  const WATCH_ALONE = true;
 
   const encoder = new TextEncoder();
   const decoder = new TextDecoder();
@@ -466,7 +464,7 @@
       }
       this.sharedRun = true;
       this.offer(false);
-      this.page.replay(run.text, 'shared.run', run.game && WATCH_ALONE ? ['--game', String(run.game)] : []);
+      this.page.replay(run.text, 'shared.run', run.game ? ['--game', String(run.game)] : []);
       return true;
     }
 
@@ -604,7 +602,7 @@
       this.sharedRun = false;
       this.banner.hidden = true;
       // The games before it run unseen; the program shows game K alone.
-      this.page.replay(encoder.encode(text), 'watch.run', WATCH_ALONE ? ['--game', String(e.game.k)] : []);
+      this.page.replay(encoder.encode(text), 'watch.run', ['--game', String(e.game.k)]);
     }
 
     save(session) {
