@@ -165,10 +165,22 @@ def test_cannot(page, host, args):
     host.serve()
     page.cdp("Emulation.setScriptExecutionDisabled", value=True)
     page.d.get(host.url)
-    root = page.cdp("DOM.getDocument", depth=-1)["root"]["nodeId"]
+
+    def node_of(selector):
+        # A document replaced after the load makes an old node id name
+        # nothing: the query is asked again of the document as it is now.
+        for _ in range(50):
+            root = page.cdp("DOM.getDocument", depth=-1)["root"]["nodeId"]
+            try:
+                return page.cdp("DOM.querySelector", nodeId=root, selector=selector)["nodeId"]
+            except Exception as e:  # noqa: BLE001
+                if "Could not find node" not in str(e):
+                    raise
+                time.sleep(0.1)
+        raise Failure("the page's document never stood still")
 
     def box_of(selector):
-        node = page.cdp("DOM.querySelector", nodeId=root, selector=selector)["nodeId"]
+        node = node_of(selector)
         if not node:
             return None
         try:
@@ -177,8 +189,7 @@ def test_cannot(page, host, args):
             return None  # not rendered
     if not box_of(".trouble"):
         raise Failure("with JavaScript off the page says nothing")
-    text = page.cdp("DOM.getOuterHTML", nodeId=page.cdp(
-        "DOM.querySelector", nodeId=root, selector=".trouble")["nodeId"])["outerHTML"]
+    text = page.cdp("DOM.getOuterHTML", nodeId=node_of(".trouble"))["outerHTML"]
     if "JavaScript" not in text:
         raise Failure(f"with JavaScript off the page says {text!r}")
     for selector in ("#fullscreen", "#save", "#open", "#loading"):
