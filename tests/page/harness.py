@@ -54,10 +54,19 @@ class Skip(Exception):
     """The engine's automation cannot do what the test needs (the reason)."""
 
 
+class Transient(Exception):
+    """A script's answer lost on the driver's way back (WebKitWebDriver, now
+    and then, while the page's document is being replaced): the script may
+    or may not have run, so only a poll, which asks again, may go on."""
+
+
 def wait_for(what, cond, timeout=SOON, every=0.02):
     deadline = time.monotonic() + timeout
     while True:
-        got = cond()
+        try:
+            got = cond()
+        except Transient:
+            got = None
         if got:
             return got
         if time.monotonic() > deadline:
@@ -671,7 +680,13 @@ class WebKit(WebDriverActions):
         stop(self.xvfb)
 
     def js(self, script, *args):
-        return self.d.execute_script(script, *args)
+        from selenium.common.exceptions import WebDriverException
+        try:
+            return self.d.execute_script(script, *args)
+        except WebDriverException as e:
+            if "Could not parse script result" in str(e):
+                raise Transient(str(e)) from e
+            raise
 
     def navigate(self, url):
         self.d.get(url)
