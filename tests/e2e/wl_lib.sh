@@ -385,8 +385,8 @@ wait_title() {
     fail "no $w x $h title screen on $COMPOSITOR$([ "$COMPOSITOR" != cage ] || echo ", centred") (black box: ${GAME_BOX:-none})"
   read -r GX GY _ _ <<<"$GAME_BOX"
 }
-# On cage centred across the output, and down the window (whose height
-# leaves out a title bar that cage does not show).
+# On cage centred on the output (within a pixel: its halves may differ by
+# one).
 title_placed() {
   title_shown title "$1" "$2" $(($1 * $2 / 20)) || return 1
   [ "$COMPOSITOR" = cage ] || return 0
@@ -394,7 +394,7 @@ title_placed() {
   read -r x y _ _ <<<"$GAME_BOX"
   x=$((x - (OUT_W - $1) / 2))
   y=$((y - (OUT_H - $2) / 2))
-  [ "$x" -ge -1 ] && [ "$x" -le 1 ] && [ "$y" -ge -24 ] && [ "$y" -le 1 ]
+  [ "$x" -ge -1 ] && [ "$x" -le 1 ] && [ "$y" -ge -1 ] && [ "$y" -le 1 ]
 }
 
 # weston's pointer and the X pointer brought together (lib.sh).

@@ -160,6 +160,7 @@ void FollowMaximised(SDL_Window* window, bool maximised) {
   const bool resizable = (SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE) != 0;
   if (maximised == resizable) return;
   SDL_SetWindowResizable(window, maximised ? SDL_TRUE : SDL_FALSE);
+  WaylandTitleBarWhileMaximised(window, maximised);
   if (maximised) {
     g_remapping = window;
     SDL_HideWindow(window);

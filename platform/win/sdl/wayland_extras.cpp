@@ -277,8 +277,32 @@ void WaylandTellFixedSize(SDL_Window* window) {
   SDL_SetWindowMinimumSize(window, 1, 1);
 }
 
+namespace {
+SDL_Window* g_titleless = nullptr;  // a maximised window whose title bar was taken away
+}  // namespace
+
+void WaylandTitleBarWhileMaximised(SDL_Window* window, bool maximised) {
+  if (!window || !OnWayland()) return;
+  if (!maximised) {
+    if (window != g_titleless) return;
+    g_titleless = nullptr;
+    SDL_SetWindowBordered(window, SDL_TRUE);
+    return;
+  }
+#ifdef DROVANE_HAVE_LIBDECOR
+  // SDL keeps a borderless window's frame invisible across a hide and a
+  // show (2.26 makes it visible as it shows, then invisible again before
+  // the compositor's configure is taken), and while the frame is invisible
+  // libdecor leaves no room for a title bar in a configure's content size.
+  if (window == g_titleless || !LibdecorFrameOf(window)) return;
+  g_titleless = window;
+  SDL_SetWindowBordered(window, SDL_FALSE);
+#endif
+}
+
 void DestroyWaylandAwareWindow(SDL_Window* window) {
   if (!window) return;
+  if (window == g_titleless) g_titleless = nullptr;
 #ifdef DROVANE_HAVE_LIBDECOR
   if (OnWayland() && SdlLeavesTheFrame()) {
     if (libdecor_frame* frame = LibdecorFrameOf(window)) {

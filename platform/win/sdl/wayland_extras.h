@@ -56,6 +56,20 @@ void WaylandTellFixedSize(SDL_Window* window);
 // do it right there.
 bool WaylandShowAnewAtSize(SDL_Window* window, int w, int h);
 
+// A main window maximised (true) or restored (false) by the compositor.
+// A fixed-size window is maximised only by a compositor that imposes it (a
+// kiosk: cage): there, where libdecor draws the frame, its title bar is
+// taken away, so that the content takes the whole size the compositor
+// gives and the game's picture is centred on the output.  cage 0.1.4 puts
+// the surface at the output's corner, not the window geometry that libdecor
+// gives (which starts at the title bar, above the content): the title bar
+// would be off the output, and the content, a title bar short of the
+// output's height, would leave a strip at its bottom.
+// Restored, the window has its title bar back.  Call it before the window
+// is shown anew at the maximised size, which brings the compositor's size
+// in a new configure.
+void WaylandTitleBarWhileMaximised(SDL_Window* window, bool maximised);
+
 // When the game (not SDL_VIDEODRIVER) chose the Wayland driver and DISPLAY
 // is set: SDL's video started again on X11 (video.cpp).  False, changing
 // nothing, otherwise.
