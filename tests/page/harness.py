@@ -38,7 +38,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "web"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "web"))
 import serve  # noqa: E402  ./web's server, its handler reused here
 from bidi import Bidi, from_remote, to_remote  # noqa: E402
-from png_diff import read_rgb  # noqa: E402
+from png_read import read_rgb  # noqa: E402
 
 W, H = 327, 277
 SOON = 20.0  # seconds: the bound of every wait for something that must happen
