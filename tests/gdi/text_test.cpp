@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "platform/gdi/gdi.h"
+#include "tests/gdi/unsupported.h"
 #include "tests/support/code_page.h"
 
 namespace {
@@ -495,7 +496,7 @@ TEST(Cell, DoesNotDependOnTheOrderTheFontsWereCreatedIn) {
 }
 
 TEST(Unsupported, FontAndTextArguments) {
-  const std::vector<std::function<BOOL()>> calls = {
+  gdi_test::ExpectEachUnsupported({
       [] {
         CFont f;
         return f.CreateFont(-16, 0, 0, 0, 400, 0, 0, 0, 1, 0, 0, 0, 0,
@@ -521,14 +522,7 @@ TEST(Unsupported, FontAndTextArguments) {
         dc.SetBkMode(3);
         return FALSE;
       },
-  };
-  for (const auto& call : calls) {
-#ifdef NDEBUG
-    EXPECT_FALSE(call());
-#else
-    EXPECT_DEATH(call(), "unsupported");
-#endif
-  }
+  });
 }
 
 }  // namespace
