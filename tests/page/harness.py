@@ -210,7 +210,21 @@ WD = {"Enter": "\ue006", "Escape": "\ue00c", "ArrowLeft": "\ue012", "ArrowUp": "
       "NumpadDown": "\ue05b"}
 
 
-class Chromium:
+class SeleniumSession:
+    """Scripts and loads through a selenium session, self.d: Chromium's and
+    WebKit's (Firefox's go through BiDi)."""
+
+    def js(self, script, *args):
+        return self.d.execute_script(script, *args)
+
+    def navigate(self, url):
+        self.d.get(url)
+
+    def reload(self):
+        self.d.refresh()
+
+
+class Chromium(SeleniumSession):
     """Headless Chromium through chromedriver (selenium) and the DevTools
     protocol: input as Input.dispatch*, ratios and touch by Emulation."""
     name = "chromium"
@@ -299,15 +313,6 @@ class Chromium:
 
     def cdp(self, cmd, **params):
         return self.d.execute("executeCdpCommand", {"cmd": cmd, "params": params})["value"]
-
-    def js(self, script, *args):
-        return self.d.execute_script(script, *args)
-
-    def navigate(self, url):
-        self.d.get(url)
-
-    def reload(self):
-        self.d.refresh()
 
     # A key's DOM key, code, Windows virtual key, text and location.
     KEYS = {
@@ -597,7 +602,7 @@ class Firefox(WebDriverActions):
         return list(self.log)
 
 
-class WebKit(WebDriverActions):
+class WebKit(SeleniumSession, WebDriverActions):
     """WebKitGTK's MiniBrowser in automation mode under a private Xvfb,
     through WebKitWebDriver (selenium's WebKitGTK options).  The device
     pixel ratio is GTK's window scale (GDK_SCALE), a whole number set when
@@ -669,15 +674,6 @@ class WebKit(WebDriverActions):
     def close(self):
         self.quit_browser()
         stop(self.xvfb)
-
-    def js(self, script, *args):
-        return self.d.execute_script(script, *args)
-
-    def navigate(self, url):
-        self.d.get(url)
-
-    def reload(self):
-        self.d.refresh()
 
     def actions(self, sources):
         self.d.execute("actions", {"actions": sources})
