@@ -5,7 +5,7 @@ engine's own input events, beside the native drovane-sim that replays what
 the page recorded.
 
     TEST_FILE.py --engine ENGINE --page DIR --sim DROVANE_SIM [--about ABOUT_PIXELS] [--source TREE]
-        TEST...
+        [--drovane DROVANE] TEST...
 
 Every test is a function test_NAME(page, sim, args) in a test file; the file
 ends with `sys.exit(harness.main(globals()))`.  A test marked no_browser is
@@ -1072,8 +1072,10 @@ def no_browser(test):
     return test
 
 
-def main(names):
-    """Runs the tests named on the command line from a test file's globals."""
+def main(names, own_page=False):
+    """Runs the tests named on the command line from a test file's globals.
+    With own_page, each test is served a copy of the page of its own, in its
+    folder's page/ (one it may change)."""
     tests = {n[5:]: f for n, f in names.items() if n.startswith("test_") and callable(f)}
     tests.update({n: f for n, f in names.get("EXTRA", {}).items()})
     ap = argparse.ArgumentParser()
@@ -1082,6 +1084,7 @@ def main(names):
     ap.add_argument("--sim", required=True)
     ap.add_argument("--about", help="the native about_pixels tool (the About test)")
     ap.add_argument("--source", help="the source tree (the tests of ./web)")
+    ap.add_argument("--drovane", help="the native drovane (the records table test)")
     ap.add_argument("tests", nargs="+", choices=sorted(tests))
     args = ap.parse_args()
     if not os.path.isfile(os.path.join(args.page, "drovane.wasm")):
@@ -1094,8 +1097,12 @@ def main(names):
         keep = False
         args.work = work
         try:
+            folder = args.page
+            if own_page:
+                folder = os.path.join(work, "page")
+                shutil.copytree(args.page, folder)
             page = None if getattr(test, "no_browser", False) else \
-                Page(args.page, work, engine=args.engine, **getattr(test, "page_options", {}))
+                Page(folder, work, engine=args.engine, **getattr(test, "page_options", {}))
         except BaseException:
             remove(work)
             raise
