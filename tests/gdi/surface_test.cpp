@@ -8,6 +8,7 @@
 #include "platform/gdi/resources.h"
 #include "tests/gdi/bmp_builder.h"
 #include "tests/gdi/unsupported.h"
+#include "tests/support/canvas.h"
 
 using bmp_test::MakeBmp;
 
@@ -19,17 +20,7 @@ const std::vector<COLORREF> kVga16 = {
     RGB(128, 128, 128), RGB(255, 0, 0),   RGB(0, 255, 0),   RGB(255, 255, 0),
     RGB(0, 0, 255),     RGB(255, 0, 255), RGB(0, 255, 255), RGB(255, 255, 255)};
 
-// A memory DC with its own bitmap, filled with one colour.
-struct Canvas {
-  CBitmap bmp;
-  CDC dc;
-  Canvas(int w, int h, COLORREF fill) {
-    dc.CreateCompatibleDC(nullptr);
-    bmp.CreateCompatibleBitmap(&dc, w, h);
-    dc.SelectObject(&bmp);
-    dc.FillSolidRect(0, 0, w, h, fill);
-  }
-};
+using test_support::Canvas;
 
 // A DC drawing into caller-owned memory: a w x h surface in the middle of a
 // buffer with a guard border of `kGuard` pixels, to see writes outside it.
