@@ -223,6 +223,16 @@ class SeleniumSession:
     def reload(self):
         self.d.refresh()
 
+    def end_session(self):
+        """Ends the session, if any (the browser's own end is its driver's
+        and its process's stop)."""
+        try:
+            if self.d:
+                self.d.quit()
+        except Exception:
+            pass  # a browser already gone
+        self.d = None
+
 
 class Chromium(SeleniumSession):
     """Headless Chromium through chromedriver (selenium) and the DevTools
@@ -303,10 +313,7 @@ class Chromium(SeleniumSession):
 
     def close(self):
         try:
-            if self.d:
-                self.d.quit()
-        except Exception:
-            pass
+            self.end_session()
         finally:
             stop(self.chromedriver)
             stop(self.browser)
@@ -662,12 +669,7 @@ class WebKit(SeleniumSession, WebDriverActions):
         self.set_size(*self.size)
 
     def quit_browser(self):
-        try:
-            if self.d:
-                self.d.quit()
-        except Exception:
-            pass
-        self.d = None
+        self.end_session()
         stop(self.driver)
         self.driver = None
 
