@@ -372,19 +372,18 @@ std::string FormatTable(const Table& table) {
     out += buf;
     out += g.rankName + " (" + std::to_string(g.rank) + " of 25)\n";
   };
-  const char* heading = "   N  Date                  Survival     Active  Missiles  Dodges  Rank\n";
-  out += "Best games by survival time\n";
-  if (table.bySurvival.empty())
-    out += "  (no game kept yet)\n";
-  else
-    out += heading;
-  for (const Entry& e : table.bySurvival) row(e);
-  out += "\nBest games by rank\n";
-  if (table.byRank.empty())
-    out += "  (no game kept yet)\n";
-  else
-    out += heading;
-  for (const Entry& e : table.byRank) row(e);
+  // One of the two tables of the best games: its title, then its column
+  // heading and rows, or that it has none.
+  const auto best = [&](const char* title, const std::vector<Entry>& entries) {
+    out += title;
+    if (entries.empty())
+      out += "  (no game kept yet)\n";
+    else
+      out += "   N  Date                  Survival     Active  Missiles  Dodges  Rank\n";
+    for (const Entry& e : entries) row(e);
+  };
+  best("Best games by survival time\n", table.bySurvival);
+  best("\nBest games by rank\n", table.byRank);
   out += "\nLast sessions\n";
   if (table.recentSessions.empty()) out += "  (none kept yet)\n";
   std::size_t next = 0;
