@@ -104,6 +104,24 @@ void CivilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) {
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - (a % b != 0 && (a < 0)); }
 
+// The UTC calendar date and time of day of `s` seconds since the epoch.
+struct UtcTime {
+  std::int64_t year = 0;
+  unsigned month = 0, day = 0;
+  long long hour = 0, minute = 0, second = 0;
+};
+
+UtcTime UtcFromSeconds(std::int64_t s) {
+  const std::int64_t days = FloorDiv(s, 86'400);
+  const std::int64_t rest = s - days * 86'400;
+  UtcTime t;
+  CivilFromDays(days, t.year, t.month, t.day);
+  t.hour = rest / 3600;
+  t.minute = rest / 60 % 60;
+  t.second = rest % 60;
+  return t;
+}
+
 // Earlier date first, then the file and the game: a total order.
 bool Earlier(const Entry& a, const Entry& b) {
   if (a.game->dateMs != b.game->dateMs) return a.game->dateMs < b.game->dateMs;
@@ -144,16 +162,12 @@ std::string LocalDate(std::int64_t ms) {
 }  // namespace
 
 std::string IsoUtc(std::int64_t ms) {
-  const std::int64_t days = FloorDiv(ms, 86'400'000);
-  const std::int64_t rest = ms - days * 86'400'000;
-  std::int64_t y = 0;
-  unsigned m = 0, d = 0;
-  CivilFromDays(days, y, m, d);
+  const std::int64_t s = FloorDiv(ms, 1000);
+  const UtcTime t = UtcFromSeconds(s);
   char buf[64];
   std::snprintf(buf, sizeof buf, "%04lld-%02u-%02uT%02lld:%02lld:%02lld.%03lldZ",
-                static_cast<long long>(y), m, d, static_cast<long long>(rest / 3'600'000),
-                static_cast<long long>(rest / 60'000 % 60),
-                static_cast<long long>(rest / 1000 % 60), static_cast<long long>(rest % 1000));
+                static_cast<long long>(t.year), t.month, t.day, t.hour, t.minute, t.second,
+                static_cast<long long>(ms - s * 1000));
   return buf;
 }
 
@@ -180,16 +194,10 @@ std::optional<SessionName> ParseSessionName(const std::string& file) {
 }
 
 std::string MakeSessionName(std::time_t start, std::int64_t seed, int copy) {
-  const std::int64_t s = static_cast<std::int64_t>(start);
-  const std::int64_t days = FloorDiv(s, 86'400);
-  const std::int64_t rest = s - days * 86'400;
-  std::int64_t y = 0;
-  unsigned m = 0, d = 0;
-  CivilFromDays(days, y, m, d);
+  const UtcTime t = UtcFromSeconds(static_cast<std::int64_t>(start));
   char buf[96];
   std::snprintf(buf, sizeof buf, "%04lld%02u%02uT%02lld%02lld%02lldZ-%lld",
-                static_cast<long long>(y), m, d, static_cast<long long>(rest / 3600),
-                static_cast<long long>(rest / 60 % 60), static_cast<long long>(rest % 60),
+                static_cast<long long>(t.year), t.month, t.day, t.hour, t.minute, t.second,
                 static_cast<long long>(seed < 0 ? 0 : seed));
   std::string name = buf;
   if (copy > 1) name += "-" + std::to_string(copy);
@@ -364,19 +372,18 @@ std::string FormatTable(const Table& table) {
     out += buf;
     out += g.rankName + " (" + std::to_string(g.rank) + " of 25)\n";
   };
-  const char* heading = "   N  Date                  Survival     Active  Missiles  Dodges  Rank\n";
-  out += "Best games by survival time\n";
-  if (table.bySurvival.empty())
-    out += "  (no game kept yet)\n";
-  else
-    out += heading;
-  for (const Entry& e : table.bySurvival) row(e);
-  out += "\nBest games by rank\n";
-  if (table.byRank.empty())
-    out += "  (no game kept yet)\n";
-  else
-    out += heading;
-  for (const Entry& e : table.byRank) row(e);
+  // One of the two tables of the best games: its title, then its column
+  // heading and rows, or that it has none.
+  const auto best = [&](const char* title, const std::vector<Entry>& entries) {
+    out += title;
+    if (entries.empty())
+      out += "  (no game kept yet)\n";
+    else
+      out += "   N  Date                  Survival     Active  Missiles  Dodges  Rank\n";
+    for (const Entry& e : entries) row(e);
+  };
+  best("Best games by survival time\n", table.bySurvival);
+  best("\nBest games by rank\n", table.byRank);
   out += "\nLast sessions\n";
   if (table.recentSessions.empty()) out += "  (none kept yet)\n";
   std::size_t next = 0;

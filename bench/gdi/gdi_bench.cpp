@@ -2,18 +2,11 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/gdi/gdi.h"
+#include "tests/support/canvas.h"
 
 namespace {
 
-struct Canvas {
-  CBitmap bmp;
-  CDC dc;
-  Canvas(int w, int h) {
-    dc.CreateCompatibleDC(nullptr);
-    bmp.CreateCompatibleBitmap(&dc, w, h);
-    dc.SelectObject(&bmp);
-  }
-};
+using test_support::Canvas;
 
 BOOL MakeFont(CFont& font, int height, int weight) {
   return font.CreateFont(height, 0, 0, 0, weight, FALSE, FALSE, 0, DEFAULT_CHARSET,

@@ -3,12 +3,8 @@
 # does, with the characters of the frame's texts, the ones it draws) reports it: a face without the program's Chinese characters, and no
 # face at all, each one line on standard error naming the package to install.
 #   fonts_test.sh DROVANE_SIM
-set -u
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"
+. "$(dirname "$0")/../support/script_test.sh"
 sim=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail=0
 run() {  # run NAME FONT_DIRS PATTERN: the script draws text; one line matches
   printf '<?xml version="1.0"?><fontconfig>%s<cachedir>%s/cache</cachedir></fontconfig>' \
     "$2" "$work" >"$work/fonts.conf"

@@ -244,6 +244,18 @@ wait_exit() {
 }
 game_ended() { ! kill -0 "$GAME_PID" 2>/dev/null; }
 
+# kill_in_second_game: from the results screen, starts another game and
+# kills the program once that one's ticks run, as a crash would in the
+# middle of a game.
+kill_in_second_game() {
+  key Return
+  key Return
+  wait_ticks 5 || fail "the second game did not start"
+  kill -KILL "$GAME_PID"
+  wait "$GAME_PID" 2>/dev/null
+  GAME_PID=
+}
+
 # check_recording FILE WHAT: FILE holds the header, the start and the ticks
 # of a game under way (none had finished), ends with a whole line, and
 # replays without a word (DROVANE_SIM names drovane-sim).

@@ -34,12 +34,7 @@ case $(basename "$run") in
   [0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]T[0-9][0-9][0-9][0-9][0-9][0-9]Z-[0-9]*.run) ;;
   *) fail "the session file's name: $(basename "$run")" ;;
 esac
-key Return
-key Return
-wait_ticks 5 || fail "the second game did not start"
-kill -KILL "$GAME_PID"
-wait "$GAME_PID" 2>/dev/null
-GAME_PID=
+kill_in_second_game
 [ "$(grep -c '^# results: ' "$run")" -eq 1 ] || fail "the kept file does not hold the first game's results"
 [ "$(tail -c 1 "$run" | od -An -c | tr -d ' ')" = '\n' ] || fail "the kept file does not end with a whole line"
 

@@ -55,12 +55,7 @@ wait_for $SOON timer_stopped || fail "the tick timer still runs on the results s
 settle last
 
 # A second game, then the program is killed in the middle of it.
-key Return
-key Return
-wait_ticks 5 || fail "the second game did not start"
-kill -KILL "$GAME_PID"
-wait "$GAME_PID" 2>/dev/null
-GAME_PID=
+kill_in_second_game
 
 # The file holds the first game whole and ends with its results.
 last=$(tail -n 1 "$REC")

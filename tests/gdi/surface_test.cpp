@@ -7,6 +7,8 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/resources.h"
 #include "tests/gdi/bmp_builder.h"
+#include "tests/gdi/unsupported.h"
+#include "tests/support/canvas.h"
 
 using bmp_test::MakeBmp;
 
@@ -18,17 +20,7 @@ const std::vector<COLORREF> kVga16 = {
     RGB(128, 128, 128), RGB(255, 0, 0),   RGB(0, 255, 0),   RGB(255, 255, 0),
     RGB(0, 0, 255),     RGB(255, 0, 255), RGB(0, 255, 255), RGB(255, 255, 255)};
 
-// A memory DC with its own bitmap, filled with one colour.
-struct Canvas {
-  CBitmap bmp;
-  CDC dc;
-  Canvas(int w, int h, COLORREF fill) {
-    dc.CreateCompatibleDC(nullptr);
-    bmp.CreateCompatibleBitmap(&dc, w, h);
-    dc.SelectObject(&bmp);
-    dc.FillSolidRect(0, 0, w, h, fill);
-  }
-};
+using test_support::Canvas;
 
 // A DC drawing into caller-owned memory: a w x h surface in the middle of a
 // buffer with a guard border of `kGuard` pixels, to see writes outside it.
@@ -478,7 +470,7 @@ TEST(Blit, SelectObjectReturnsThePreviousBitmap) {
 TEST(Unsupported, BlitArguments) {
   Canvas src(4, 4, RGB(1, 1, 1));
   Canvas dst(4, 4, RGB(2, 2, 2));
-  const std::vector<std::function<BOOL()>> calls = {
+  gdi_test::ExpectEachUnsupported({
       [&] { return dst.dc.BitBlt(0, 0, 2, 2, &src.dc, 0, 0, 0x00EE0086); },
       [&] { return dst.dc.BitBlt(0, 0, -2, 2, &src.dc, 0, 0, SRCCOPY); },
       [&] { return dst.dc.TransparentBlt(0, 0, 4, 4, &src.dc, 0, 0, 2, 2, 0); },
@@ -487,14 +479,7 @@ TEST(Unsupported, BlitArguments) {
         dst.dc.FillSolidRect(0, 0, -1, 2, RGB(3, 3, 3));
         return FALSE;
       },
-  };
-  for (const auto& call : calls) {
-#ifdef NDEBUG
-    EXPECT_FALSE(call());
-#else
-    EXPECT_DEATH(call(), "unsupported");
-#endif
-  }
+  });
   EXPECT_EQ(Pixels(dst.dc, 4, 4), std::vector<COLORREF>(16, RGB(2, 2, 2)));
 }
 

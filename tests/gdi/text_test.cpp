@@ -9,6 +9,8 @@
 #include <functional>
 
 #include "platform/gdi/gdi.h"
+#include "tests/gdi/unsupported.h"
+#include "tests/support/canvas.h"
 #include "tests/support/code_page.h"
 
 namespace {
@@ -129,16 +131,9 @@ TEST(CString, ComparesBytewise) {
 constexpr COLORREF kBack = RGB(0, 0, 0);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
-struct Canvas {
-  CBitmap bmp;
-  CDC dc;
-  int w, h;
-  Canvas(int width, int height, COLORREF fill = kBack) : w(width), h(height) {
-    dc.CreateCompatibleDC(nullptr);
-    bmp.CreateCompatibleBitmap(&dc, w, h);
-    dc.SelectObject(&bmp);
-    dc.FillSolidRect(0, 0, w, h, fill);
-  }
+struct Canvas : test_support::Canvas {
+  Canvas(int width, int height, COLORREF fill = kBack)
+      : test_support::Canvas(width, height, fill) {}
   // The bounding box of pixels that differ from `fill`; left > right when none.
   RECT Touched(COLORREF fill = kBack) const {
     RECT r{w, h, -1, -1};
@@ -495,7 +490,7 @@ TEST(Cell, DoesNotDependOnTheOrderTheFontsWereCreatedIn) {
 }
 
 TEST(Unsupported, FontAndTextArguments) {
-  const std::vector<std::function<BOOL()>> calls = {
+  gdi_test::ExpectEachUnsupported({
       [] {
         CFont f;
         return f.CreateFont(-16, 0, 0, 0, 400, 0, 0, 0, 1, 0, 0, 0, 0,
@@ -521,14 +516,7 @@ TEST(Unsupported, FontAndTextArguments) {
         dc.SetBkMode(3);
         return FALSE;
       },
-  };
-  for (const auto& call : calls) {
-#ifdef NDEBUG
-    EXPECT_FALSE(call());
-#else
-    EXPECT_DEATH(call(), "unsupported");
-#endif
-  }
+  });
 }
 
 }  // namespace

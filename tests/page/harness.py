@@ -5,7 +5,7 @@ engine's own input events, beside the native drovane-sim that replays what
 the page recorded.
 
     TEST_FILE.py --engine ENGINE --page DIR --sim DROVANE_SIM [--about ABOUT_PIXELS] [--source TREE]
-        TEST...
+        [--drovane DROVANE] TEST...
 
 Every test is a function test_NAME(page, sim, args) in a test file; the file
 ends with `sys.exit(harness.main(globals()))`.  A test marked no_browser is
@@ -38,7 +38,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "web"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "web"))
 import serve  # noqa: E402  ./web's server, its handler reused here
 from bidi import Bidi, from_remote, to_remote  # noqa: E402
-from png_diff import read_rgb  # noqa: E402
+from png_read import read_rgb  # noqa: E402
 
 W, H = 327, 277
 SOON = 20.0  # seconds: the bound of every wait for something that must happen
@@ -219,7 +219,37 @@ WD = {"Enter": "\ue006", "Escape": "\ue00c", "ArrowLeft": "\ue012", "ArrowUp": "
       "NumpadDown": "\ue05b"}
 
 
-class Chromium:
+class SeleniumSession:
+    """Scripts and loads through a selenium session, self.d: Chromium's and
+    WebKit's (Firefox's go through BiDi)."""
+
+    def js(self, script, *args):
+        from selenium.common.exceptions import WebDriverException
+        try:
+            return self.d.execute_script(script, *args)
+        except WebDriverException as e:
+            if "Could not parse script result" in str(e):  # WebKitWebDriver's
+                raise Transient(str(e)) from e
+            raise
+
+    def navigate(self, url):
+        self.d.get(url)
+
+    def reload(self):
+        self.d.refresh()
+
+    def end_session(self):
+        """Ends the session, if any (the browser's own end is its driver's
+        and its process's stop)."""
+        try:
+            if self.d:
+                self.d.quit()
+        except Exception:
+            pass  # a browser already gone
+        self.d = None
+
+
+class Chromium(SeleniumSession):
     """Headless Chromium through chromedriver (selenium) and the DevTools
     protocol: input as Input.dispatch*, ratios and touch by Emulation."""
     name = "chromium"
@@ -298,25 +328,13 @@ class Chromium:
 
     def close(self):
         try:
-            if self.d:
-                self.d.quit()
-        except Exception:
-            pass
+            self.end_session()
         finally:
             stop(self.chromedriver)
             stop(self.browser)
 
     def cdp(self, cmd, **params):
         return self.d.execute("executeCdpCommand", {"cmd": cmd, "params": params})["value"]
-
-    def js(self, script, *args):
-        return self.d.execute_script(script, *args)
-
-    def navigate(self, url):
-        self.d.get(url)
-
-    def reload(self):
-        self.d.refresh()
 
     # A key's DOM key, code, Windows virtual key, text and location.
     KEYS = {
@@ -606,7 +624,7 @@ class Firefox(WebDriverActions):
         return list(self.log)
 
 
-class WebKit(WebDriverActions):
+class WebKit(SeleniumSession, WebDriverActions):
     """WebKitGTK's MiniBrowser in automation mode under a private Xvfb,
     through WebKitWebDriver (selenium's WebKitGTK options).  The device
     pixel ratio is GTK's window scale (GDK_SCALE), a whole number set when
@@ -666,33 +684,13 @@ class WebKit(WebDriverActions):
         self.set_size(*self.size)
 
     def quit_browser(self):
-        try:
-            if self.d:
-                self.d.quit()
-        except Exception:
-            pass
-        self.d = None
+        self.end_session()
         stop(self.driver)
         self.driver = None
 
     def close(self):
         self.quit_browser()
         stop(self.xvfb)
-
-    def js(self, script, *args):
-        from selenium.common.exceptions import WebDriverException
-        try:
-            return self.d.execute_script(script, *args)
-        except WebDriverException as e:
-            if "Could not parse script result" in str(e):
-                raise Transient(str(e)) from e
-            raise
-
-    def navigate(self, url):
-        self.d.get(url)
-
-    def reload(self):
-        self.d.refresh()
 
     def actions(self, sources):
         self.d.execute("actions", {"actions": sources})
@@ -1091,8 +1089,10 @@ def no_browser(test):
     return test
 
 
-def main(names):
-    """Runs the tests named on the command line from a test file's globals."""
+def main(names, own_page=False):
+    """Runs the tests named on the command line from a test file's globals.
+    With own_page, each test is served a copy of the page of its own, in its
+    folder's page/ (one it may change)."""
     tests = {n[5:]: f for n, f in names.items() if n.startswith("test_") and callable(f)}
     tests.update({n: f for n, f in names.get("EXTRA", {}).items()})
     ap = argparse.ArgumentParser()
@@ -1101,6 +1101,7 @@ def main(names):
     ap.add_argument("--sim", required=True)
     ap.add_argument("--about", help="the native about_pixels tool (the About test)")
     ap.add_argument("--source", help="the source tree (the tests of ./web)")
+    ap.add_argument("--drovane", help="the native drovane (the records table test)")
     ap.add_argument("tests", nargs="+", choices=sorted(tests))
     args = ap.parse_args()
     if not os.path.isfile(os.path.join(args.page, "drovane.wasm")):
@@ -1113,8 +1114,12 @@ def main(names):
         keep = False
         args.work = work
         try:
+            folder = args.page
+            if own_page:
+                folder = os.path.join(work, "page")
+                shutil.copytree(args.page, folder)
             page = None if getattr(test, "no_browser", False) else \
-                Page(args.page, work, engine=args.engine, **getattr(test, "page_options", {}))
+                Page(folder, work, engine=args.engine, **getattr(test, "page_options", {}))
         except BaseException:
             remove(work)
             raise

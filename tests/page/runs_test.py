@@ -2,7 +2,7 @@
 """The page's kept runs, records, shared links and offline play, in headless
 Chromium (harness.py's Page).
 
-    runs_test.py --page DIR --sim DROVANE_SIM TEST...
+    runs_test.py --page DIR --sim DROVANE_SIM [--drovane DROVANE] TEST...
 
 TESTS: kept (a game played is kept, with its results, through a reload), store
 (the bounds, and damaged values set aside), table (the records are drovane
@@ -14,20 +14,18 @@ hostile (bad links refused before anything runs), offline (installable;
 offline, a reload plays), update (a new build replaces the cached one
 whole, and a server caught between two builds leaves the old one).
 """
-import argparse
 import json
 import os
 import random
 import re
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Page, Sim, Failure, wait_for, results, events, read_rgb, remove  # noqa: E402
+import harness  # noqa: E402
+from harness import Page, Failure, wait_for, results, events, read_rgb  # noqa: E402
 
 SOURCE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 LONG = 120.0  # seconds: the bound of a whole game left to itself
@@ -495,47 +493,5 @@ def test_update(page, sim, args):
         raise Failure("runs.js is no longer the cached build's")
 
 
-TESTS = {"kept": test_kept, "store": test_store, "table": test_table, "watch": test_watch, "link": test_link, "hostile": test_hostile,
-         "offline": test_offline, "update": test_update}
-
-
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--page", required=True)
-    ap.add_argument("--sim", required=True)
-    ap.add_argument("--drovane", help="the native drovane (the table test)")
-    ap.add_argument("tests", nargs="+", choices=sorted(TESTS))
-    args = ap.parse_args()
-    if not os.path.isfile(os.path.join(args.page, "drovane.wasm")):
-        print(f"no browser build in {args.page} (./web --build makes it)", file=sys.stderr)
-        return 1
-    failed = 0
-    for name in args.tests:
-        work = tempfile.mkdtemp(prefix=f"drovane-runs-{name}-")
-        # Each test serves a copy of the page of its own (the update test
-        # changes it).
-        folder = os.path.join(work, "page")
-        shutil.copytree(args.page, folder)
-        page = Page(folder, work)
-        try:
-            TESTS[name](page, Sim(args.sim, work), args)
-            print(f"ok {name}")
-        except Failure as e:
-            failed += 1
-            print(f"FAIL {name}: {e}")
-            try:
-                page.d.save_screenshot(os.path.join(work, "fail.png"))
-                print(f"  (screenshot: {work}/fail.png)")
-            except Exception:
-                pass
-        finally:
-            page.close()
-            # Removed once the browser's helpers have ended; a failed
-            # test's folder stays, named above.
-            if not failed:
-                remove(work)
-    return 1 if failed else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(harness.main(globals(), own_page=True))  # the update test changes its copy

@@ -12,6 +12,7 @@
 #include "render/renderer.h"
 #include "res/embedded.h"
 #include "res/resource.h"
+#include "tests/support/canvas.h"
 #include "tests/support/null_host.h"
 
 // The pixels of a surface, row 0 at the top.
@@ -30,14 +31,8 @@ struct Picture {
 };
 
 // A memory surface with a black bitmap of its own.
-struct Canvas {
-  CBitmap bitmap;
-  CDC dc;
-  Canvas(int w, int h) {
-    dc.CreateCompatibleDC(nullptr);
-    bitmap.CreateCompatibleBitmap(&dc, w, h);
-    dc.SelectObject(&bitmap);
-  }
+struct Canvas : test_support::Canvas {
+  using test_support::Canvas::Canvas;
   Picture Read() const {
     const GdiSurface s = dc.Surface();
     Picture p(s.width, s.height);

@@ -3,13 +3,9 @@
 # Arena's size and prints no line of its own; a file that cannot be written
 # is a script error (exit 2) naming the line, the file and the reason.
 #   sim_shot_test.sh DROVANE_SIM
-set -u
+. "$(dirname "$0")/../support/script_test.sh"
 # Under the sanitizers, keep the leak checker's summary off standard error.
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"
 sim=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-fail=0
 check() {  # check WHAT GOT WANT
   if [ "$2" != "$3" ]; then echo "FAIL: $1: got [$2], want [$3]"; fail=1; fi
 }
@@ -22,7 +18,7 @@ ihdr() {
   echo "$(( (b[0]<<24) | (b[1]<<16) | (b[2]<<8) | b[3] )) $(( (b[4]<<24) | (b[5]<<16) | (b[6]<<8) | b[7] )) ${b[8]} ${b[9]}"
 }
 
-cd "$dir"
+cd "$work"
 out=$(printf 'seed 5\narena 0 0 301 200\ninit\nshot a.png\nenter\nwait 90\nshot b.png\n' | "$sim" 2>err)
 check "exit" "$?" "0"
 check "lines printed (init, enter, three ticks)" "$(printf '%s\n' "$out" | wc -l)" "5"
@@ -70,7 +66,7 @@ done
 # A shot writes only a .png file, through no symbolic link, and replaces
 # only a PNG; a refused shot changes nothing.
 outside=$(mktemp -d)
-trap 'rm -rf "$dir" "$outside"' EXIT
+trap 'rm -rf "$work" "$outside"' EXIT
 ln -s "$outside" pics
 ln -s "$outside/linked.png" linked.png
 mkdir -p real

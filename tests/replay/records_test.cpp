@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "replay/store.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -294,13 +295,6 @@ TEST(Evict, OldestFirstWithinTheBoundsNeverWhatTheTableHolds) {
 // A store in a temporary folder.
 class StoreTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/drovane-store-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    m_root = name;
-    dir = m_root + "/drovane";
-  }
-  void TearDown() override { std::system(("rm -rf '" + m_root + "'").c_str()); }
   void Write(const std::string& name, const std::string& text) {
     std::ofstream(dir + "/runs/" + name, std::ios::binary) << text;
   }
@@ -314,10 +308,12 @@ class StoreTest : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
-  std::string dir;
 
  private:
-  std::string m_root;
+  test_support::TempDir m_root{"store"};
+
+ protected:
+  const std::string dir = m_root.path() + "/drovane";
 };
 
 TEST_F(StoreTest, SetsAsideWhatIsNotARecordingAndKeepsTheRest) {

@@ -3,12 +3,8 @@
 # prints the very trace it printed when it ran (--full: every missile and
 # star); a recording cannot be written over the script it records.
 #   sim_record_test.sh DROVANE_SIM SCRIPT_DIR
-set -u
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"
+. "$(dirname "$0")/../support/script_test.sh"
 sim=$1 dir=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail=0
 for script in "$dir"/*.script; do
   name=$(basename "$script" .script)
   "$sim" --full --record "$work/$name.rec" "$script" >"$work/$name.live" 2>"$work/err" ||

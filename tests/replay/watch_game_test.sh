@@ -5,12 +5,8 @@
 # K-th `# results:` comment.  A game left while the ship explodes has no
 # results and no number; a K that is not there is refused (exit 2).
 #   watch_game_test.sh DROVANE_SIM
-set -u
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"
+. "$(dirname "$0")/../support/script_test.sh"
 sim=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail=0
 
 # Four games started: the first left while the ship explodes (at 1440 ms),
 # the second played to its results, the third's results left by an Enter

@@ -7,17 +7,14 @@
 # weight of the program's text is among them.  The web drovane-sim says nothing on
 # standard error (its font check finds every character in the embedded face).
 #   shots_test.sh NATIVE_SIM WEB_SIM PYTHON3
-set -u
+. "$(dirname "$0")/../support/script_test.sh"
 native=$1 web=$2 python=$3
 here=$(cd "$(dirname "$0")" && pwd)
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"
 
 # The README's pictures (title, running, results) from each build by the
 # README's own script, docs/screenshots/make.sh; then a game paused half a
 # second in, and the explosion.
-cat >"$dir/paused.script" <<'SCRIPT'
+cat >"$work/paused.script" <<'SCRIPT'
 seed 1718000214
 init
 enter
@@ -28,7 +25,7 @@ wait 300
 shot paused.png
 SCRIPT
 # The ship hit early: the explosion's first and fourth frames.
-cat >"$dir/explosion.script" <<'SCRIPT'
+cat >"$work/explosion.script" <<'SCRIPT'
 seed 4
 init
 enter
@@ -38,17 +35,16 @@ wait 90
 shot explosion4.png
 SCRIPT
 
-fail=0
 for build in native web; do
-  mkdir -p "$dir/$build"
+  mkdir -p "$work/$build"
   sim=${!build}
-  if ! "$here/../../docs/screenshots/make.sh" "$sim" "$dir/$build" >/dev/null 2>"$dir/$build/make.err"; then
-    echo "FAIL: make.sh with the $build drovane-sim failed: $(cat "$dir/$build/make.err")"
+  if ! "$here/../../docs/screenshots/make.sh" "$sim" "$work/$build" >/dev/null 2>"$work/$build/make.err"; then
+    echo "FAIL: make.sh with the $build drovane-sim failed: $(cat "$work/$build/make.err")"
     exit 1
   fi
   for script in paused explosion; do
-    if ! (cd "$dir/$build" && "$sim" "../$script.script" >"$script.trace" 2>"$script.err"); then
-      echo "FAIL: the $build drovane-sim failed on $script: $(cat "$dir/$build/$script.err")"
+    if ! (cd "$work/$build" && "$sim" "../$script.script" >"$script.trace" 2>"$script.err"); then
+      echo "FAIL: the $build drovane-sim failed on $script: $(cat "$work/$build/$script.err")"
       exit 1
     fi
   done
@@ -56,17 +52,17 @@ done
 # The embedded face has every character the frames draw: the font check
 # (app/fonts.cpp) would say otherwise on standard error.
 for script in make paused explosion; do
-  if [ -s "$dir/web/$script.err" ]; then
-    echo "FAIL: the web drovane-sim said on $script: $(cat "$dir/web/$script.err")"
+  if [ -s "$work/web/$script.err" ]; then
+    echo "FAIL: the web drovane-sim said on $script: $(cat "$work/web/$script.err")"
     fail=1
   fi
 done
 for script in paused explosion; do
-  cmp -s "$dir/native/$script.trace" "$dir/web/$script.trace" ||
+  cmp -s "$work/native/$script.trace" "$work/web/$script.trace" ||
     { echo "FAIL: the $script traces differ"; fail=1; }
 done
 for shot in title running paused explosion1 explosion4 results; do
-  if ! out=$("$python" "$here/png_diff.py" "$dir/native/$shot.png" "$dir/web/$shot.png"); then
+  if ! out=$("$python" "$here/png_diff.py" "$work/native/$shot.png" "$work/web/$shot.png"); then
     echo "FAIL: $shot.png: $out"
     fail=1
   fi

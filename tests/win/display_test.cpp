@@ -19,6 +19,7 @@
 #include "platform/win/scale.h"
 #include "platform/win/scale_policy.h"
 #include "platform/win/settings.h"
+#include "tests/support/temp_dir.h"
 
 using namespace winlayer;
 
@@ -154,9 +155,8 @@ struct PolicyRun {
 // Two copies of the game on one settings file: each writes only what its
 // player changed, so F11 in one does not undo the scale chosen in the other.
 TEST(ScalePolicy, TwoCopiesKeepEachOthersChoices) {
-  char tmpl[] = "/tmp/drovane-policy.XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string conf = std::string(tmpl) + "/drovane.conf";
+  const test_support::TempDir folder("policy");
+  const std::string conf = folder.path() + "/drovane.conf";
   PolicyRun one({}, 1, conf), other({}, 1, conf);
   one.policy.Choose(2, false);
   one.policy.Remember();
@@ -167,13 +167,11 @@ TEST(ScalePolicy, TwoCopiesKeepEachOthersChoices) {
   EXPECT_EQ(LoadSettings(conf, s, reason), LoadResult::Loaded) << reason;
   EXPECT_EQ(s, (DisplaySettings{2, true}));
   EXPECT_TRUE(one.said.empty() && other.said.empty());
-  std::system(("rm -rf '" + std::string(tmpl) + "'").c_str());
 }
 
 TEST(ScalePolicy, TheOptionComesFirstThenTheRememberedScaleThenTheDesktops) {
-  char tmpl[] = "/tmp/drovane-policy.XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string conf = std::string(tmpl) + "/drovane.conf";
+  const test_support::TempDir folder("policy");
+  const std::string conf = folder.path() + "/drovane.conf";
   std::string reason;
   ASSERT_TRUE(SaveSettings(conf, {}, DisplaySettings{3, true}, reason)) << reason;
   const ScreenRect hd{0, 0, 3840, 2160};
@@ -197,7 +195,6 @@ TEST(ScalePolicy, TheOptionComesFirstThenTheRememberedScaleThenTheDesktops) {
     EXPECT_EQ(run.policy.Fullscreen(), c.fullscreen) << c.name;
     EXPECT_TRUE(run.said.empty()) << c.name;
   }
-  std::system(("rm -rf '" + std::string(tmpl) + "'").c_str());
 
   ScalePolicy unconfigured;  // the layer's own tests: 1x, no keys, no file
   unconfigured.Start(3, conf);
@@ -353,22 +350,15 @@ TEST(Settings, ReasonsQuoteShortPrintableForms) {
 
 class SettingsFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/drovane-settings.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    path = dir + "/a/b/drovane.conf";
-  }
-  void TearDown() override {
-    std::system(("chmod -R u+w '" + dir + "'; rm -rf '" + dir + "'").c_str());
-  }
   static std::string Read(const std::string& p) {
     std::ifstream in(p);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
   }
-  std::string dir, path;
+  test_support::TempDir m_folder{"settings"};
+  const std::string dir = m_folder.path();
+  const std::string path = dir + "/a/b/drovane.conf";
 };
 
 TEST_F(SettingsFile, SaveCreatesTheDirectoriesAndLoadReadsItBack) {

@@ -16,6 +16,7 @@
 #include "platform/win/sdl/presenter.h"
 #include "platform/win/wnd.h"
 #include "tests/support/sdl_events.h"
+#include "tests/support/temp_dir.h"
 
 using namespace winlayer;
 
@@ -199,9 +200,8 @@ class KeyLogDlg : public CDialog {
 };
 
 TEST_F(PresentTest, ScaleKeysResizeTheWindowNotItsClientAreaAndReachNoDialog) {
-  char tmpl[] = "/tmp/drovane-present.XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string dir = tmpl;
+  const test_support::TempDir folder("present");
+  const std::string& dir = folder.path();
   setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
   unsetenv("GDK_SCALE");
   ConfigureDisplay(DisplayOptions{}, "present_test");
@@ -217,7 +217,6 @@ TEST_F(PresentTest, ScaleKeysResizeTheWindowNotItsClientAreaAndReachNoDialog) {
   const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
   std::fclose(f);
   EXPECT_NE(std::string(buf, n).find("scale=auto\n"), std::string::npos) << buf;
-  std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 }  // namespace
