@@ -162,6 +162,9 @@ void FollowMaximised(SDL_Window* window, bool maximised) {
   SDL_SetWindowResizable(window, maximised ? SDL_TRUE : SDL_FALSE);
   WaylandTitleBarWhileMaximised(window, maximised);
   if (maximised) {
+    // Where libdecor draws the frame, the compositor maximises it again,
+    // now that it is resizable; elsewhere it is shown anew, maximised.
+    if (WaylandMaximiseAgain(window)) return;
     g_remapping = window;
     SDL_HideWindow(window);
     SDL_ShowWindow(window);
