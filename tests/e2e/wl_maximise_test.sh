@@ -4,7 +4,8 @@
 # game lives on (weston ends a client whose window, acknowledged maximised,
 # keeps another size), maximised it shows the game at the largest whole
 # scale that fits, centred on black, with no title bar; unmaximised it is
-# its 327 x 277 self again, and still plays.
+# its 327 x 277 self again, and still plays.  So too the About box, whose
+# face shows at twice its size while maximised.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/wl_lib.sh"
 start_compositor
@@ -41,6 +42,28 @@ for round in 1 2; do
   read -r GX GY _ _ <<<"$GAME_BOX"
   focus_back
 done
+
+# The About box, maximised and back: its face (most of its 352 x 82 client
+# area) four times as large, then as large as it was.
+below_panel() { echo 0 $((PANEL * OUT_SCALE)) $((OUT_W * OUT_SCALE)) $((OUT_H * OUT_SCALE)); }
+face() { capture_output about; px count "$CAP" $(below_panel) C0C0C0; }
+open_system_menu
+wait_for $SOON eval '[ "$(face)" -ge 3000 ]' || fail "no system menu"
+wl_key Up Return
+wait_for $SOON eval '[ "$(face)" -ge 20000 ]' || fail "no About box after the menu's Up, Enter"
+shown=$(face)
+wl_key super+shift+m
+wait_for $SOON eval 'lost || [ "$(face)" -ge $((shown * 4 - shown / 10)) ]'
+lost && fail "the game did not live through weston's maximise of the About box"
+[ "$(face)" -le $((shown * 4 + shown / 10)) ] || fail "the maximised About box's face is not twice its size ($(face) pixels, $shown before)"
+wl_key super+shift+m
+near() { local n; n=$(face); [ "$n" -ge $((shown - shown / 20)) ] && [ "$n" -le $((shown + shown / 20)) ]; }
+wait_for $SOON eval 'lost || near' ||
+  fail "unmaximised, the About box is not its own size again ($(face) face pixels, $shown before)"
+lost && fail "the game did not live through weston's unmaximise of the About box"
+wl_key Return
+wait_for $SOON eval '[ "$(face)" -lt 2000 ]' || fail "Enter did not close the About box"
+focus_back
 
 start_running
 wl_key Escape
