@@ -30,7 +30,8 @@ lost() { game_ended || grep -q 'lost the display' "$WORK/game.err"; }
 
 for round in 1 2; do
   wl_key super+shift+m
-  wait_for $SOON eval 'lost || maximised'
+  wait_for $SOON eval 'lost || maximised' ||
+    fail "maximised, the game is not $MAX_W x $MAX_H, centred (text's box: ${GAME_BOX:-none}, round $round)"
   if lost; then
     grep -h 'does not match' "$WORK/weston.log" >&2
     fail "the game did not live through weston's maximise (round $round)"
@@ -53,7 +54,8 @@ wl_key Up Return
 wait_for $SOON eval '[ "$(face)" -ge 20000 ]' || fail "no About box after the menu's Up, Enter"
 shown=$(face)
 wl_key super+shift+m
-wait_for $SOON eval 'lost || [ "$(face)" -ge $((shown * 4 - shown / 10)) ]'
+wait_for $SOON eval 'lost || [ "$(face)" -ge $((shown * 4 - shown / 10)) ]' ||
+  fail "the maximised About box's face is not twice its size ($(face) pixels, $shown before)"
 lost && fail "the game did not live through weston's maximise of the About box"
 [ "$(face)" -le $((shown * 4 + shown / 10)) ] || fail "the maximised About box's face is not twice its size ($(face) pixels, $shown before)"
 wl_key super+shift+m
