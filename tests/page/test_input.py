@@ -64,20 +64,63 @@ def test_touch(page, sim, args):
     if overlap:
         raise Failure(f"the D-pad lies over the playfield: {pad}")
     touch = page.touch
-    touch("touchStart", [(pad[4], pad[5])])
-    touch("touchEnd", [])
-    wait_for("Enter from the touch button", lambda: events(page.recording(), "enter") >= 1)
+
+    def enter(what):
+        n = events(page.recording(), "enter")
+        touch("touchStart", [(pad[4], pad[5])])
+        touch("touchEnd", [])
+        wait_for(what, lambda: events(page.recording(), "enter") > n)
+
+    enter("Enter from the touch button")
     cx, cy = pad[0] + pad[2] / 2, pad[1] + pad[3] / 2
-    touch("touchStart", [(pad[0] + pad[2] - 10, cy)])  # right
-    wait_for("Right held by touch", lambda: "keys R" in page.recording())
-    touch("touchMove", [(pad[0] + pad[2] - 15, pad[1] + 15)])  # up and right
-    wait_for("a diagonal held by touch", lambda: re.search(r"^keys (RU|UR)$", page.recording(), re.M))
-    touch("touchEnd", [])
-    wait_for("the arrows let go", lambda: last_keys(page.recording()) == "-")
-    touch("touchStart", [(pad[0] + 10, cy), (cx, pad[1] + pad[3] - 10)])  # two fingers
-    wait_for("two fingers holding Left and Down",
-             lambda: re.search(r"^keys LD$", page.recording(), re.M))
-    touch("touchEnd", [])
+
+    # A missile can end a game at any tick, and a slow machine lets the game
+    # run on between the steps: a game that ended before a step was seen
+    # through is followed by a new one, where the steps start again.
+    def steps():
+        games, mark = len(results(page.recording())), len(page.recording())
+
+        def held(what, cond):
+            """Waits for cond, or for the game to end first (then False)."""
+            ended = lambda: len(results(page.recording())) > games  # noqa: E731
+            return wait_for(what, lambda: cond() or ended()) and not ended()
+
+        def since():
+            return page.recording()[mark:]
+
+        down = []  # the fingers on the screen, lifted whatever happens
+
+        def put(kind, points):
+            touch(kind, points)
+            down[:] = [] if kind == "touchEnd" else points
+
+        try:
+            put("touchStart", [(pad[0] + pad[2] - 10, cy)])  # right
+            if not held("Right held by touch", lambda: "keys R" in since()):
+                return False
+            put("touchMove", [(pad[0] + pad[2] - 15, pad[1] + 15)])  # up and right
+            if not held("a diagonal held by touch",
+                        lambda: re.search(r"^keys (RU|UR)$", since(), re.M)):
+                return False
+            put("touchEnd", [])
+            if not held("the arrows let go", lambda: last_keys(since()) == "-"):
+                return False
+            put("touchStart", [(pad[0] + 10, cy), (cx, pad[1] + pad[3] - 10)])  # two fingers
+            return held("two fingers holding Left and Down",
+                        lambda: re.search(r"^keys LD$", since(), re.M))
+        finally:
+            if down:
+                put("touchEnd", [])
+
+    for attempt in range(5):
+        if steps():
+            break
+        enter("Enter to leave the results")
+        enter("Enter to start a new game")
+        ticks = events(page.recording(), "timer")
+        wait_for("the new game's ticks", lambda: events(page.recording(), "timer") > ticks + 3)
+    else:
+        raise Failure("five games ended before the touch steps were seen through")
     # The menu button opens the system menu.
     m = page.js("const r = document.getElementById('menu').getBoundingClientRect();"
                 "return [r.left + r.width / 2, r.top + r.height / 2, r.width, r.height]")
