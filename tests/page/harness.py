@@ -1030,14 +1030,17 @@ def check_blocks(page, selector, gx, gy, n, dpr, k):
     """An n x n patch of a window's picture from (gx, gy), as the screen shows
     it at device resolution: each pixel one sharp k x k block of its colour.
     Waits for the screen to show it so (an engine may composite a resized
-    canvas a frame late); fails with what the last screenshot showed."""
+    canvas a frame late, and WebKitGTK's browser, started anew for another
+    ratio, went on showing its loading screen in screenshots for over 20 s
+    on a loaded machine, long after the page had drawn); fails with what the
+    last screenshot showed."""
     last = []
 
     def sharp():
         last[:] = [blocks_wrong(page, selector, gx, gy, n, dpr, k)]
         return last[0] is None
     try:
-        wait_for("sharp blocks", sharp, every=0.1)
+        wait_for("sharp blocks", sharp, timeout=3 * SOON, every=0.1)
     except Failure:
         raise Failure(last[0]) from None
 
