@@ -152,12 +152,21 @@ start_cage() {
   local inner=${WORK#/tmp/}
   [ "$inner" != "$WORK" ] || inner=
   mkdir -p "$WORK/tmp/$inner" && chmod 1777 "$WORK/tmp"
-  unshare -m --propagation private sh -c '
-    work=$1 inner=$2; shift 2
+  # cage's Xwayland takes the first free display of 0 to 32, of abstract
+  # sockets in the network namespace: a busy machine with many X servers
+  # (every test has one) runs out of them, and cage does not start.  So
+  # cage gets a network namespace of its own, where all are free, and
+  # reaches the test's X server through its socket file.
+  local xsock=${DISPLAY#:}
+  xsock=/tmp/.X11-unix/X${xsock%%.*}
+  mkdir -p "$WORK/tmp/.X11-unix" && chmod 1777 "$WORK/tmp/.X11-unix" && : >"$WORK/tmp/${xsock#/tmp/}"
+  unshare -m -n --propagation private sh -c '
+    work=$1 inner=$2 xsock=$3; shift 3
     if [ -n "$inner" ]; then mount --bind "$work" "$work/tmp/$inner" || exit 1; fi
+    mount --bind "$xsock" "$work/tmp/${xsock#/tmp/}" || exit 1
     mount --rbind "$work/tmp" /tmp || exit 1
     echo $$ >"$work/host.pid"
-    exec "$@"' sh "$WORK" "$inner" \
+    exec "$@"' sh "$WORK" "$inner" "$xsock" \
     env -u DISPLAY -u WAYLAND_DISPLAY HOME="$WORK/home" WLR_BACKENDS=x11 WLR_RENDERER=pixman \
     WLR_X11_OUTPUTS=1 DISPLAY="$DISPLAY" "${as[@]}" cage -- sh -c 'echo $$ >"$XDG_RUNTIME_DIR/client.pid"; exec sleep 3600' >"$WORK/cage.log" 2>&1 &
   LAUNCH_PID=$!
