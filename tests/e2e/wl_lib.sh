@@ -62,9 +62,10 @@ start_compositor() {
       # A system whose root is no mount point (a chroot) has no private
       # mount namespace to give: there cage would leave its X server's files
       # in the real /tmp, so the test says so and skips, before it has
-      # started anything.
-      if ! unshare -m --propagation private true 2>/dev/null; then
-        echo "skipped: no private mount namespace here for cage's /tmp (is / a mount point?)"
+      # started anything.  cage also takes a network namespace of its own
+      # (start_cage).
+      if ! unshare -m -n --propagation private true 2>/dev/null; then
+        echo "skipped: no private mount and network namespace here for cage's /tmp and displays (is / a mount point?)"
         exit 77
       fi
     fi
