@@ -60,24 +60,47 @@ def test_end(page, sim, args):
 
 def play_to_results(page):
     """Plays a game with the keyboard: Enter, arrows held, a pause, Enter
-    again, then waits for the explosion and the results screen."""
-    page.press("Enter")
-    wait_for("the game to start", lambda: events(page.recording(), "timer") > 3)
-    page.key_down("ArrowRight")
-    start = page.presents()
-    wait_for("ticks with Right held", lambda: page.presents() > start + 5)
-    page.key_up("ArrowRight")
-    page.key_down("ArrowUp")
-    page.key_down("ArrowLeft")
-    start = page.presents()
-    wait_for("ticks with Up and Left held", lambda: page.presents() > start + 5)
-    page.key_up("ArrowUp")
-    page.key_up("ArrowLeft")
+    again, then waits for the explosion and the results screen.  A missile
+    can end a game at any tick, and a slow machine lets the game run on
+    between the steps: a game that ended before its arrows were seen in the
+    recording is followed by a new one, where the steps start again."""
+    for attempt in range(5):
+        games, mark = len(results(page.recording())), len(page.recording())
+        ticks = events(page.recording(), "timer")
+        page.press("Enter")
+        wait_for("the game to start", lambda: events(page.recording(), "timer") > ticks + 3)
+
+        def held(what, pattern):
+            """Waits for the arrows in the recording, or for the game to end
+            first (then False)."""
+            def ended():
+                return len(results(page.recording())) > games
+            return wait_for(what, lambda: re.search(pattern, page.recording()[mark:], re.M)
+                            or ended()) and not ended()
+
+        page.key_down("ArrowRight")
+        right = held("Right held in the recording", r"^keys R$")
+        page.key_up("ArrowRight")
+        if right:
+            page.key_down("ArrowUp")
+            page.key_down("ArrowLeft")
+            both = held("Up and Left held in the recording", r"^keys (UL|LU)$")
+            page.key_up("ArrowUp")
+            page.key_up("ArrowLeft")
+            if both:
+                break
+        wait_for("the results of the game", lambda: len(results(page.recording())) > games)
+        enters = events(page.recording(), "enter")
+        page.press("Enter")  # the results screen to the title
+        wait_for("Enter to leave the results", lambda: events(page.recording(), "enter") > enters)
+    else:
+        raise Failure("five games ended before their arrows were seen in the recording")
     page.press("Enter")  # pause
     enters = events(page.recording(), "enter")
     page.press("Enter")  # resume
     wait_for("the resume", lambda: events(page.recording(), "enter") > enters)
-    wait_for("the results of the game", lambda: results(page.recording()), timeout=120)
+    wait_for("the results of the game", lambda: len(results(page.recording())) > games,
+             timeout=120)
     # The results screen has been drawn once its comment is written; let the
     # frames settle on it.
     return wait_for("the results screen to stay", lambda: settled(page), timeout=SOON)
