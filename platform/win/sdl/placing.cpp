@@ -66,10 +66,17 @@ void InitialPosition(int w, int h, SDL_Window* owner, int& x, int& y) {
   }
 }
 
+namespace {
+// A dialog maximised by the compositor, and the size it goes back to.
+SDL_Window* g_maximisedDialog = nullptr;
+int g_dialogW = 0, g_dialogH = 0;
+}  // namespace
+
 void ForgetWindow(SDL_Window* window) {
   ForgetFullscreen(window);
   KeyboardCame(window);
   std::erase_if(g_toldFrames, [window](const auto& told) { return told.first == window; });
+  if (window == g_maximisedDialog) g_maximisedDialog = nullptr;
 }
 
 namespace {
@@ -155,13 +162,50 @@ void Rescale(SDL_Window* window, int lw, int lh, int k, bool dialog) {
   SDL_SetWindowPosition(window, r.x, r.y);
 }
 
+namespace {
+
+// A dialog (the About box) maximised by the compositor (weston's binding
+// maximises whichever window has the keyboard): where libdecor draws its
+// frame it takes the compositor's size, its picture centred on black at
+// the largest whole scale, and restored it has its own size again.  It
+// keeps its title bar.
+void FollowDialogMaximised(SDL_Window* window, bool maximised) {
+  if (maximised) {
+    if (g_maximisedDialog) return;
+    int w, h;
+    SDL_GetWindowSize(window, &w, &h);
+    SDL_SetWindowResizable(window, SDL_TRUE);
+    if (!WaylandMaximiseAgain(window)) {
+      SDL_SetWindowResizable(window, SDL_FALSE);
+      return;
+    }
+    g_maximisedDialog = window;
+    g_dialogW = w;
+    g_dialogH = h;
+    return;
+  }
+  if (window != g_maximisedDialog) return;
+  g_maximisedDialog = nullptr;
+  SDL_SetWindowResizable(window, SDL_FALSE);
+  SDL_SetWindowSize(window, g_dialogW, g_dialogH);
+}
+
+}  // namespace
+
 void FollowMaximised(SDL_Window* window, bool maximised) {
-  if (!IsMainWindow(window) || !OnWayland() || IsFullscreen(window)) return;
+  if (!window || !OnWayland() || IsFullscreen(window)) return;
+  if (!IsMainWindow(window)) {
+    FollowDialogMaximised(window, maximised);
+    return;
+  }
   const bool resizable = (SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE) != 0;
   if (maximised == resizable) return;
   SDL_SetWindowResizable(window, maximised ? SDL_TRUE : SDL_FALSE);
   WaylandTitleBarWhileMaximised(window, maximised);
   if (maximised) {
+    // Where libdecor draws the frame, the compositor maximises it again,
+    // now that it is resizable; elsewhere it is shown anew, maximised.
+    if (WaylandMaximiseAgain(window)) return;
     g_remapping = window;
     SDL_HideWindow(window);
     SDL_ShowWindow(window);
