@@ -300,29 +300,9 @@ void WaylandTitleBarWhileMaximised(SDL_Window* window, bool maximised) {
 #endif
 }
 
-bool WaylandMaximiseAgain(SDL_Window* window) {
+bool WaylandFrameIsLibdecors(SDL_Window* window) {
 #ifdef DROVANE_HAVE_LIBDECOR
-  if (!window || !OnWayland()) return false;
-  libdecor_frame* frame = LibdecorFrameOf(window);
-  if (!frame) return false;
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) return false;
-  // The compositor sends a new configure, the window's committed state
-  // (not maximised yet) being other than the one asked for.  weston sends
-  // it once it has taken the request, with the answer to the roundtrip's
-  // sync or, at the latest, before the answer to a second one; SDL answers
-  // it as the roundtrip dispatches it, taking the new size.  The next
-  // commit goes with that answer, the last one sent.
-  int w0, h0, w, h;
-  SDL_GetWindowSize(window, &w0, &h0);
-  libdecor_frame_set_maximized(frame);
-  for (int round = 0; round < 2; ++round) {
-    if (wl_display_roundtrip(info.info.wl.display) < 0) break;
-    SDL_GetWindowSize(window, &w, &h);
-    if (w != w0 || h != h0) break;
-  }
-  return true;
+  return window && OnWayland() && LibdecorFrameOf(window) != nullptr;
 #else
   (void)window;
   return false;

@@ -70,17 +70,9 @@ bool WaylandShowAnewAtSize(SDL_Window* window, int w, int h);
 // in a new configure.
 void WaylandTitleBarWhileMaximised(SDL_Window* window, bool maximised);
 
-// A main window just maximised by the compositor and made resizable, where
-// libdecor draws its frame.  SDL 2 answers a maximised configure of a
-// fixed-size window with the window's own size, not the compositor's,
-// before the program hears of it; weston ends a client whose next picture
-// goes with such an answer ("xdg_surface geometry ... does not match the
-// configured maximized state").  The compositor is asked here, before that
-// picture, to maximise the window again: its new configure is answered, the
-// window being resizable now, with the compositor's size, and the next
-// commit goes with that last answer.  True then; false, changing nothing,
-// for a window whose frame libdecor does not draw.
-bool WaylandMaximiseAgain(SDL_Window* window);
+// True for a window on Wayland whose frame libdecor draws (and so whose
+// compositor's configures SDL answers in libdecor's configure handler).
+bool WaylandFrameIsLibdecors(SDL_Window* window);
 
 // When the game (not SDL_VIDEODRIVER) chose the Wayland driver and DISPLAY
 // is set: SDL's video started again on X11 (video.cpp).  False, changing
