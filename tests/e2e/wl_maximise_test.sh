@@ -9,7 +9,9 @@
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/wl_lib.sh"
 start_compositor
-start_game_on_wayland
+# The game's side of the protocol on its standard error (WAYLAND_DEBUG), to
+# read its answers to the compositor's configures.
+WAYLAND_DEBUG=client start_game_on_wayland
 
 # The output below weston's panel, 1024 x 736: scale 2 (654 x 554) fits,
 # centred on it, within a pixel.
@@ -27,6 +29,29 @@ centred() {
 maximised() { BY_TEXT=1 title_shown maximised $MAX_W $MAX_H $((MAX_W * MAX_H / 20)) && centred; }
 restored() { title_shown restored 327 277 $((327 * 277 / 20)); }
 lost() { game_ended || grep -q 'lost the display' "$WORK/game.err"; }
+# Every answer to a configure that gives a size (a maximised one) carries
+# that size as the window's geometry, the first answer too: weston ends a
+# client whose next picture follows an answer of another size, which a
+# picture shown at the wrong moment does only now and then.  Says which
+# answers were wrong.
+wrong_answers() {
+  awk '
+    /xdg_toplevel@[0-9]+\.configure\(/ {
+      s = $0; sub(/.*configure\(/, "", s); split(s, a, /[(), ]+/); cw = a[1]; ch = a[2]
+    }
+    /-> xdg_surface@[0-9]+\.set_window_geometry\(/ {
+      s = $0; sub(/.*set_window_geometry\(/, "", s); split(s, g, /[(), ]+/); gw = g[3]; gh = g[4]
+    }
+    /-> xdg_surface@[0-9]+\.ack_configure\(/ {
+      if (cw > 0 && (gw != cw || gh != ch)) { print "configured " cw " x " ch ", answered " gw " x " gh; bad = 1 }
+      cw = 0
+    }
+    END { exit bad }' "$WORK/game.err"
+}
+answered_right() {
+  local wrong
+  wrong=$(wrong_answers) || fail "the game answered a maximised configure with another size ($1): $wrong"
+}
 
 for round in 1 2; do
   wl_key super+shift+m
@@ -36,6 +61,7 @@ for round in 1 2; do
     grep -h 'does not match' "$WORK/weston.log" >&2
     fail "the game did not live through weston's maximise (round $round)"
   fi
+  answered_right "round $round"
   wl_key super+shift+m
   wait_for $SOON eval 'lost || restored' ||
     fail "unmaximised, the window is not 327 x 277 again (black box: ${GAME_BOX:-none}, round $round)"
@@ -57,6 +83,7 @@ wl_key super+shift+m
 wait_for $SOON eval 'lost || [ "$(face)" -ge $((shown * 4 - shown / 10)) ]' ||
   fail "the maximised About box's face is not twice its size ($(face) pixels, $shown before)"
 lost && fail "the game did not live through weston's maximise of the About box"
+answered_right "the About box"
 [ "$(face)" -le $((shown * 4 + shown / 10)) ] || fail "the maximised About box's face is not twice its size ($(face) pixels, $shown before)"
 wl_key super+shift+m
 near() { local n; n=$(face); [ "$n" -ge $((shown - shown / 20)) ] && [ "$n" -le $((shown + shown / 20)) ]; }
