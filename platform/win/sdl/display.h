@@ -86,12 +86,18 @@ void FollowFullscreen(SDL_Window* window);
 // Under Wayland a compositor may maximise the main window (a kiosk's always
 // does), as an X11 window manager may, but SDL takes the size it is then
 // given only for a resizable window: the maximised main window is made
-// resizable and shown anew, maximised, so that it takes the compositor's
-// size (the picture at the largest whole scale that fits, centred); when it
-// is restored, it is made fixed again, at its size at the scale in force
-// (a fixed size keeps it floating where a tiling compositor floats such
-// windows).
+// resizable so that it takes the compositor's size (the picture at the
+// largest whole scale that fits, centred): where libdecor draws the frame
+// as SDL answers the compositor (WatchMaximising), elsewhere by showing it
+// anew, maximised; when it is restored, it is made fixed again, at its size
+// at the scale in force (a fixed size keeps it floating where a tiling
+// compositor floats such windows).  A dialog maximised where libdecor draws
+// its frame gets its own size back once restored.
 void FollowMaximised(SDL_Window* window, bool maximised);
+// Under Wayland: from now on a fixed-size window that the compositor
+// maximises, where libdecor draws its frame, is made resizable the moment
+// SDL tells of it, before SDL answers the compositor's configure.
+void WatchMaximising();
 // Centres a shown window's frame over its owner's frame, or on the screen's
 // usable area, at the largest scale up to its own that fits with the frame.
 void PlaceFrame(SDL_Window* window, int lw, int lh, SDL_Window* owner);

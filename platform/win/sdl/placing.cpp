@@ -66,10 +66,17 @@ void InitialPosition(int w, int h, SDL_Window* owner, int& x, int& y) {
   }
 }
 
+namespace {
+// A dialog maximised by the compositor, and the size it goes back to.
+SDL_Window* g_maximisedDialog = nullptr;
+int g_dialogW = 0, g_dialogH = 0;
+}  // namespace
+
 void ForgetWindow(SDL_Window* window) {
   ForgetFullscreen(window);
   KeyboardCame(window);
   std::erase_if(g_toldFrames, [window](const auto& told) { return told.first == window; });
+  if (window == g_maximisedDialog) g_maximisedDialog = nullptr;
 }
 
 namespace {
@@ -155,13 +162,76 @@ void Rescale(SDL_Window* window, int lw, int lh, int k, bool dialog) {
   SDL_SetWindowPosition(window, r.x, r.y);
 }
 
+namespace {
+
+// A fixed-size window that the compositor maximises, where libdecor draws
+// its frame (weston's Super+Shift+M maximises whichever window has the
+// keyboard; cage maximises every window).  SDL 2 answers a maximised
+// configure of a fixed-size window with the window's own size, and weston
+// ends a client whose next picture goes with such an answer ("xdg_surface
+// geometry ... does not match the configured maximized state").  The
+// answer is written in libdecor's configure handler, right after SDL has
+// posted SDL_WINDOWEVENT_MAXIMIZED and before it takes the size: made
+// resizable there, from the event watch below, the window takes the
+// compositor's size in that very answer, so no picture can go with a wrong
+// one, whenever the program gets round to the event.  The main window
+// loses its title bar meanwhile (WaylandTitleBarWhileMaximised), a dialog
+// (the About box) keeps its own and has its size back once restored.
+void TakeMaximisedSize(SDL_Window* window) {
+  if (!window || !OnWayland() || IsFullscreen(window)) return;
+  if (SDL_GetWindowFlags(window) & (SDL_WINDOW_RESIZABLE | SDL_WINDOW_FULLSCREEN)) return;
+  if (!WaylandFrameIsLibdecors(window)) return;
+  if (IsMainWindow(window)) {
+    SDL_SetWindowResizable(window, SDL_TRUE);
+    WaylandTitleBarWhileMaximised(window, true);
+    return;
+  }
+  if (g_maximisedDialog) return;
+  SDL_GetWindowSize(window, &g_dialogW, &g_dialogH);
+  SDL_SetWindowResizable(window, SDL_TRUE);
+  g_maximisedDialog = window;
+}
+
+// Called by SDL as it posts each event, on the thread that posts it: window
+// events come from the thread that pumps the display's events.
+int MaximisedWatch(void*, SDL_Event* e) {
+  if (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_MAXIMIZED)
+    TakeMaximisedSize(SDL_GetWindowFromID(e->window.windowID));
+  return 0;
+}
+
+// The maximised dialog restored: fixed at its own size again.
+void FollowDialogRestored(SDL_Window* window) {
+  if (window != g_maximisedDialog) return;
+  g_maximisedDialog = nullptr;
+  SDL_SetWindowResizable(window, SDL_FALSE);
+  SDL_SetWindowSize(window, g_dialogW, g_dialogH);
+}
+
+}  // namespace
+
+void WatchMaximising() {
+  // Once, however many windows open (SDL forgets its watches when its
+  // video stops).
+  SDL_DelEventWatch(MaximisedWatch, nullptr);
+  SDL_AddEventWatch(MaximisedWatch, nullptr);
+}
+
 void FollowMaximised(SDL_Window* window, bool maximised) {
-  if (!IsMainWindow(window) || !OnWayland() || IsFullscreen(window)) return;
+  if (!window || !OnWayland() || IsFullscreen(window)) return;
+  if (!IsMainWindow(window)) {
+    if (!maximised) FollowDialogRestored(window);
+    return;
+  }
+  // Where libdecor draws the frame, a maximised window was made resizable
+  // as SDL answered the compositor (TakeMaximisedSize).
   const bool resizable = (SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE) != 0;
   if (maximised == resizable) return;
   SDL_SetWindowResizable(window, maximised ? SDL_TRUE : SDL_FALSE);
   WaylandTitleBarWhileMaximised(window, maximised);
   if (maximised) {
+    // Elsewhere it is shown anew, maximised, and takes the compositor's
+    // size as it shows.
     g_remapping = window;
     SDL_HideWindow(window);
     SDL_ShowWindow(window);

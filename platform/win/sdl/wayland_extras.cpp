@@ -300,6 +300,15 @@ void WaylandTitleBarWhileMaximised(SDL_Window* window, bool maximised) {
 #endif
 }
 
+bool WaylandFrameIsLibdecors(SDL_Window* window) {
+#ifdef DROVANE_HAVE_LIBDECOR
+  return window && OnWayland() && LibdecorFrameOf(window) != nullptr;
+#else
+  (void)window;
+  return false;
+#endif
+}
+
 void DestroyWaylandAwareWindow(SDL_Window* window) {
   if (!window) return;
   if (window == g_titleless) g_titleless = nullptr;

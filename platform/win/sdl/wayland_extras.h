@@ -70,6 +70,10 @@ bool WaylandShowAnewAtSize(SDL_Window* window, int w, int h);
 // in a new configure.
 void WaylandTitleBarWhileMaximised(SDL_Window* window, bool maximised);
 
+// True for a window on Wayland whose frame libdecor draws (and so whose
+// compositor's configures SDL answers in libdecor's configure handler).
+bool WaylandFrameIsLibdecors(SDL_Window* window);
+
 // When the game (not SDL_VIDEODRIVER) chose the Wayland driver and DISPLAY
 // is set: SDL's video started again on X11 (video.cpp).  False, changing
 // nothing, otherwise.

@@ -67,6 +67,7 @@ NativeWindow* MakeWindow(const std::string& utf8Title, int lw, int lh, NativeWin
   window->sdl = sdl;
   window->id = SDL_GetWindowID(sdl);
   WaylandWatchConnection(sdl);
+  if (OnWayland()) display::WatchMaximising();
   window->owner = ownerSdl;
   if (!ownerSdl) display::NoteMainWindow(sdl, lw, lh);
   // An X11 window is marked before it is mapped; a Wayland one has no
