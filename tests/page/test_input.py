@@ -92,53 +92,61 @@ def test_touch(page, sim, args):
     enter("Enter from the touch button")
     cx, cy = pad[0] + pad[2] / 2, pad[1] + pad[3] / 2
 
-    # A missile can end a game at any tick, and a slow machine lets the game
-    # run on between the steps: a game that ended before a step was seen
-    # through is followed by a new one, where the steps start again.
-    def steps():
-        games, mark = len(results(page.recording())), len(page.recording())
+    right, up_right = (pad[0] + pad[2] - 10, cy), (pad[0] + pad[2] - 15, pad[1] + 15)
+    left, down = (pad[0] + 10, cy), (cx, pad[1] + pad[3] - 10)
 
-        def held(what, cond):
-            """Waits for cond, or for the game to end first (then False)."""
-            ended = lambda: len(results(page.recording())) > games  # noqa: E731
-            return wait_for(what, lambda: cond() or ended()) and not ended()
+    # A missile can end a game at any tick, and a slow machine (Firefox's
+    # actions take seconds there) lets the game run on between the steps:
+    # each step is seen through in one game, and a step whose game ended
+    # first is taken again in a new one.
+    def in_a_game(what, step):
+        for attempt in range(5):
+            games, mark = len(results(page.recording())), len(page.recording())
 
-        def since():
-            return page.recording()[mark:]
+            def held(what, cond):
+                """Waits for cond on the recording since the step began, or
+                for the game to end first (then False)."""
+                ended = lambda: len(results(page.recording())) > games  # noqa: E731
+                return wait_for(what, lambda: cond(page.recording()[mark:]) or ended()) \
+                    and not ended()
+            fingers = []  # on the screen, lifted whatever happens
 
-        down = []  # the fingers on the screen, lifted whatever happens
+            def put(kind, points):
+                touch(kind, points)
+                fingers[:] = [] if kind == "touchEnd" else points
+            try:
+                if step(held, put):
+                    return
+            finally:
+                if fingers:
+                    put("touchEnd", [])
+            enter("Enter to leave the results")
+            enter("Enter to start a new game")
+            ticks = events(page.recording(), "timer")
+            wait_for("the new game's ticks", lambda: events(page.recording(), "timer") > ticks + 3)
+        raise Failure(f"five games ended before {what} was seen through")
 
-        def put(kind, points):
-            touch(kind, points)
-            down[:] = [] if kind == "touchEnd" else points
+    def right_then_let_go(held, put):
+        put("touchStart", [right])
+        if not held("Right held by touch", lambda rec: "keys R" in rec):
+            return False
+        put("touchEnd", [])
+        return held("the arrows let go", lambda rec: last_keys(rec) == "-")
 
-        try:
-            put("touchStart", [(pad[0] + pad[2] - 10, cy)])  # right
-            if not held("Right held by touch", lambda: "keys R" in since()):
-                return False
-            put("touchMove", [(pad[0] + pad[2] - 15, pad[1] + 15)])  # up and right
-            if not held("a diagonal held by touch",
-                        lambda: re.search(r"^keys (RU|UR)$", since(), re.M)):
-                return False
-            put("touchEnd", [])
-            if not held("the arrows let go", lambda: last_keys(since()) == "-"):
-                return False
-            put("touchStart", [(pad[0] + 10, cy), (cx, pad[1] + pad[3] - 10)])  # two fingers
-            return held("two fingers holding Left and Down",
-                        lambda: re.search(r"^keys LD$", since(), re.M))
-        finally:
-            if down:
-                put("touchEnd", [])
+    def diagonal(held, put):
+        put("touchStart", [right])
+        if not held("Right held by touch", lambda rec: "keys R" in rec):
+            return False
+        put("touchMove", [up_right])
+        return held("a diagonal held by touch", lambda rec: re.search(r"^keys (RU|UR)$", rec, re.M))
 
-    for attempt in range(5):
-        if steps():
-            break
-        enter("Enter to leave the results")
-        enter("Enter to start a new game")
-        ticks = events(page.recording(), "timer")
-        wait_for("the new game's ticks", lambda: events(page.recording(), "timer") > ticks + 3)
-    else:
-        raise Failure("five games ended before the touch steps were seen through")
+    def two_fingers(held, put):
+        put("touchStart", [left, down])
+        return held("two fingers holding Left and Down", lambda rec: re.search(r"^keys LD$", rec, re.M))
+
+    in_a_game("Right held and let go", right_then_let_go)
+    in_a_game("a diagonal", diagonal)
+    in_a_game("two fingers", two_fingers)
     # The menu button opens the system menu.
     m = page.js("const r = document.getElementById('menu').getBoundingClientRect();"
                 "return [r.left + r.width / 2, r.top + r.height / 2, r.width, r.height]")
