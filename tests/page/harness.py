@@ -535,7 +535,8 @@ class Firefox(WebDriverActions):
                     return None
             p = wait_for("Firefox's WebDriver BiDi port", port, timeout=2 * SOON)
             self.bidi = Bidi(f"ws://127.0.0.1:{p}/session", SOON)
-            self.bidi.call("session.new", capabilities={"alwaysMatch": {
+            # The first session, like the port, waits on the browser's start.
+            self.bidi.call("session.new", timeout=2 * SOON, capabilities={"alwaysMatch": {
                 "acceptInsecureCerts": True, "unhandledPromptBehavior": {"default": "ignore"}}})
             tree = self.bidi.call("browsingContext.getTree", maxDepth=0)
             self.context = tree["contexts"][0]["context"]
