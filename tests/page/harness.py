@@ -885,8 +885,19 @@ class Page:
         automation cannot set that ratio."""
         done = self.e.set_viewport(width, height, dpr)
         if done == "restarted":
-            self.e.navigate(self.url + (self.last_open or ""))
-            self.wait_first_frame()
+            for attempt in range(2):
+                try:
+                    self.e.navigate(self.url + (self.last_open or ""))
+                    self.wait_first_frame()
+                    break
+                except Exception as e:
+                    # WebKitWebDriver gives up on a new browser's page that a
+                    # loaded machine keeps from answering ("session deleted
+                    # because of page crash or hang"): the browser, which
+                    # holds nothing yet, is started once more.
+                    if attempt or "session deleted" not in str(e):
+                        raise
+                    self.e.start(int(dpr))
         return bool(done)
 
     def screenshot(self, x, y, width, height):
