@@ -990,6 +990,33 @@ def expect_same(what, got, want):
         raise Failure(f"{what}: {n} pixels differ from drovane-sim's frame (the first at {first})")
 
 
+def in_a_keyboard_game(page, what, step):
+    """Runs step(seen) in a game started with Enter, where seen(what, cond)
+    waits for cond on the recording since the game began, or for the game to
+    end first (then False).  A missile can end a game at any tick, and a slow
+    machine lets the game run on between the steps: where step returns False
+    (its game ended), the results screen is left and a new game tried, five
+    at most.  Returns the number of games ended before step's game."""
+    for attempt in range(5):
+        games, mark = len(results(page.recording())), len(page.recording())
+        ticks = events(page.recording(), "timer")
+        page.press("Enter")
+        wait_for("the game to start", lambda: events(page.recording(), "timer") > ticks + 3)
+
+        def ended():
+            return len(results(page.recording())) > games
+
+        def seen(what, cond):
+            return wait_for(what, lambda: cond(page.recording()[mark:]) or ended()) and not ended()
+        if step(seen):
+            return games
+        wait_for("the results of the game", ended)
+        enters = events(page.recording(), "enter")
+        page.press("Enter")  # the results screen to the title
+        wait_for("Enter to leave the results", lambda: events(page.recording(), "enter") > enters)
+    raise Failure(f"five games ended before {what} was seen through")
+
+
 def results(text):
     return [line for line in text.splitlines() if line.startswith("# results:")]
 

@@ -12,38 +12,20 @@ import sys
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from harness import (H, W, Failure, Skip, about_shown, events, last_keys,  # noqa: E402
-                     menu_highlight, menu_shown, page_options, results, wait_for)
+from harness import (H, W, Failure, Skip, about_shown, events, in_a_keyboard_game,  # noqa: E402
+                     last_keys, menu_highlight, menu_shown, page_options, results, wait_for)
 
 
 def test_keypad(page, sim, args):
     """The keypad's arrows (NumLock off) hold the arrows in the game but send
     no key: in the system menu they move nothing."""
     page.open()
-    # A game that a missile ended before the arrows were seen held and let
-    # go is followed by a new one.
-    for attempt in range(5):
-        games, mark = len(results(page.recording())), len(page.recording())
-        ticks = events(page.recording(), "timer")
-        page.press("Enter")
-        wait_for("the game to start", lambda: events(page.recording(), "timer") > ticks + 3)
-
-        def seen(what, cond):
-            def ended():
-                return len(results(page.recording())) > games
-            return wait_for(what, lambda: cond(page.recording()[mark:]) or ended()) and not ended()
-
+    def right_held_and_let_go(seen):
         page.key_down("NumpadRight")
         held = seen("the keypad's Right held", lambda rec: "keys R" in rec)
         page.key_up("NumpadRight")
-        if held and seen("the keypad's Right let go", lambda rec: last_keys(rec) == "-"):
-            break
-        wait_for("the results of the game", lambda: len(results(page.recording())) > games)
-        enters = events(page.recording(), "enter")
-        page.press("Enter")  # the results screen to the title
-        wait_for("Enter to leave the results", lambda: events(page.recording(), "enter") > enters)
-    else:
-        raise Failure("five games ended before the keypad's Right was seen held and let go")
+        return held and seen("the keypad's Right let go", lambda rec: last_keys(rec) == "-")
+    in_a_keyboard_game(page, "the keypad's Right held and let go", right_held_and_let_go)
     # In the menu, a key would move the highlight: the keypad's Up first
     # (nothing), then Up (from no highlight to the last item, About), Enter.
     # Had the keypad's Up sent a key, Up would highlight the item above

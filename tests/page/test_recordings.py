@@ -13,8 +13,8 @@ import sys
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from harness import (SOON, H, W, Failure, events, expect_same, results, settled,  # noqa: E402
-                     wait_for)
+from harness import (SOON, H, W, Failure, events, expect_same, in_a_keyboard_game,  # noqa: E402
+                     results, settled, wait_for)
 
 
 def seed_of(text):
@@ -64,37 +64,20 @@ def play_to_results(page):
     can end a game at any tick, and a slow machine lets the game run on
     between the steps: a game that ended before its arrows were seen in the
     recording is followed by a new one, where the steps start again."""
-    for attempt in range(5):
-        games, mark = len(results(page.recording())), len(page.recording())
-        ticks = events(page.recording(), "timer")
-        page.press("Enter")
-        wait_for("the game to start", lambda: events(page.recording(), "timer") > ticks + 3)
-
-        def held(what, pattern):
-            """Waits for the arrows in the recording, or for the game to end
-            first (then False)."""
-            def ended():
-                return len(results(page.recording())) > games
-            return wait_for(what, lambda: re.search(pattern, page.recording()[mark:], re.M)
-                            or ended()) and not ended()
-
+    def arrows(seen):
         page.key_down("ArrowRight")
-        right = held("Right held in the recording", r"^keys R$")
+        right = seen("Right held in the recording", lambda rec: re.search(r"^keys R$", rec, re.M))
         page.key_up("ArrowRight")
-        if right:
-            page.key_down("ArrowUp")
-            page.key_down("ArrowLeft")
-            both = held("Up and Left held in the recording", r"^keys (UL|LU)$")
-            page.key_up("ArrowUp")
-            page.key_up("ArrowLeft")
-            if both:
-                break
-        wait_for("the results of the game", lambda: len(results(page.recording())) > games)
-        enters = events(page.recording(), "enter")
-        page.press("Enter")  # the results screen to the title
-        wait_for("Enter to leave the results", lambda: events(page.recording(), "enter") > enters)
-    else:
-        raise Failure("five games ended before their arrows were seen in the recording")
+        if not right:
+            return False
+        page.key_down("ArrowUp")
+        page.key_down("ArrowLeft")
+        both = seen("Up and Left held in the recording",
+                    lambda rec: re.search(r"^keys (UL|LU)$", rec, re.M))
+        page.key_up("ArrowUp")
+        page.key_up("ArrowLeft")
+        return both
+    games = in_a_keyboard_game(page, "its arrows", arrows)
     page.press("Enter")  # pause
     enters = events(page.recording(), "enter")
     page.press("Enter")  # resume
