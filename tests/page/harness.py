@@ -990,18 +990,36 @@ def expect_same(what, got, want):
         raise Failure(f"{what}: {n} pixels differ from drovane-sim's frame (the first at {first})")
 
 
-def in_a_keyboard_game(page, what, step):
-    """Runs step(seen) in a game started with Enter, where seen(what, cond)
-    waits for cond on the recording since the game began, or for the game to
-    end first (then False).  A missile can end a game at any tick, and a slow
-    machine lets the game run on between the steps: where step returns False
-    (its game ended), the results screen is left and a new game tried, five
-    at most.  Returns the number of games ended before step's game."""
-    for attempt in range(5):
-        games, mark = len(results(page.recording())), len(page.recording())
-        ticks = events(page.recording(), "timer")
+def keyboard_enter(page):
+    """enter(what) for start_game and in_a_game: Enter from the keyboard,
+    waited for in the recording."""
+    def enter(what):
+        n = events(page.recording(), "enter")
         page.press("Enter")
-        wait_for("the game to start", lambda: events(page.recording(), "timer") > ticks + 3)
+        wait_for(what, lambda: events(page.recording(), "enter") > n)
+    return enter
+
+
+def start_game(page, enter):
+    """Starts a game from the title with enter(what), which sends an Enter and
+    waits for it; returns the number of games ended before it, for in_a_game."""
+    games, ticks = len(results(page.recording())), events(page.recording(), "timer")
+    enter("Enter to start a game")
+    wait_for("the game to start", lambda: events(page.recording(), "timer") > ticks + 3)
+    return games
+
+
+def in_a_game(page, what, step, games, enter):
+    """Runs step(seen) in the running game that follows `games` ended ones,
+    where seen(what, cond) waits for cond on the recording since the step
+    began, or for that game to end first (then False).  A missile can end a
+    game at any tick, and a slow machine lets the game run on between the
+    steps: where step returns False (its game ended), the results screen is
+    left and a new game started with enter(what), five at most.  Returns the
+    number of games ended before the game that saw step through, for a next
+    step in the same game."""
+    for attempt in range(5):
+        mark = len(page.recording())
 
         def ended():
             return len(results(page.recording())) > games
@@ -1011,9 +1029,8 @@ def in_a_keyboard_game(page, what, step):
         if step(seen):
             return games
         wait_for("the results of the game", ended)
-        enters = events(page.recording(), "enter")
-        page.press("Enter")  # the results screen to the title
-        wait_for("Enter to leave the results", lambda: events(page.recording(), "enter") > enters)
+        enter("Enter to leave the results")
+        games = start_game(page, enter)
     raise Failure(f"five games ended before {what} was seen through")
 
 

@@ -29,7 +29,7 @@ import sys
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from harness import H, SOON, W, Failure, events, results, wait_for  # noqa: E402
+from harness import H, SOON, W, Failure, events, in_a_game, start_game, wait_for  # noqa: E402
 from test_input import PAD  # noqa: E402
 
 PAGE_COLOUR = bytes.fromhex("101014")
@@ -293,28 +293,21 @@ def test_touch(page, sim, args):
                    "return [r.left, r.top, r.right, r.bottom]")
     if overlap([pad[0], pad[1], pad[0] + pad[2], pad[1] + pad[3]], game):
         raise Failure(f"the D-pad {pad} lies over the picture {game}")
-    enter = page.js("const r = document.getElementById('enter').getBoundingClientRect();"
-                    "return [r.left + r.width / 2, r.top + r.height / 2]")
-    # A game that a missile ended before the D-pad was seen held is
-    # followed by a new one (Enter from the results to the title, then on).
-    for attempt in range(5):
-        games = len(results(page.recording()))
-        for _ in range(1 if attempt == 0 else 2):
-            enters = events(page.recording(), "enter")
-            tap(*enter)
-            wait_for("Enter from the touch button", lambda: events(page.recording(), "enter") > enters)
-        mark = len(page.recording())
+    button = page.js("const r = document.getElementById('enter').getBoundingClientRect();"
+                     "return [r.left + r.width / 2, r.top + r.height / 2]")
+
+    def enter(what):
+        n = events(page.recording(), "enter")
+        tap(*button)
+        wait_for(what, lambda: events(page.recording(), "enter") > n)
+
+    def right_held(seen):
         page.cdp("Input.dispatchTouchEvent", type="touchStart",
                  touchPoints=[{"x": pad[0] + pad[2] - 8, "y": pad[1] + pad[3] / 2}])
-        ended = lambda: len(results(page.recording())) > games  # noqa: E731
-        held = wait_for("Right held by the D-pad",
-                        lambda: "keys R" in page.recording()[mark:] or ended()) and not ended()
+        held = seen("Right held by the D-pad", lambda rec: "keys R" in rec)
         page.cdp("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
-        if held:
-            break
-        wait_for("the results of the game", ended)
-    else:
-        raise Failure("five games ended before the D-pad was seen held")
+        return held
+    in_a_game(page, "the D-pad held", right_held, start_game(page, enter), enter)
     page.press("ArrowLeft")
     wait_for("a key to put the touch controls away", lambda: not pad_shown())
     tap(x, y)

@@ -12,8 +12,9 @@ import sys
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from harness import (H, W, Failure, Skip, about_shown, events, in_a_keyboard_game,  # noqa: E402
-                     last_keys, menu_highlight, menu_shown, page_options, results, wait_for)
+from harness import (H, W, Failure, Skip, about_shown, events, in_a_game,  # noqa: E402
+                     keyboard_enter, last_keys, menu_highlight, menu_shown, page_options,
+                     results, start_game, wait_for)
 
 
 def test_keypad(page, sim, args):
@@ -25,7 +26,9 @@ def test_keypad(page, sim, args):
         held = seen("the keypad's Right held", lambda rec: "keys R" in rec)
         page.key_up("NumpadRight")
         return held and seen("the keypad's Right let go", lambda rec: last_keys(rec) == "-")
-    in_a_keyboard_game(page, "the keypad's Right held and let go", right_held_and_let_go)
+    enter = keyboard_enter(page)
+    in_a_game(page, "the keypad's Right held and let go", right_held_and_let_go,
+              start_game(page, enter), enter)
     # In the menu, a key would move the highlight: the keypad's Up first
     # (nothing), then Up (from no highlight to the last item, About), Enter.
     # Had the keypad's Up sent a key, Up would highlight the item above
@@ -71,64 +74,51 @@ def test_touch(page, sim, args):
         touch("touchEnd", [])
         wait_for(what, lambda: events(page.recording(), "enter") > n)
 
-    enter("Enter from the touch button")
     cx, cy = pad[0] + pad[2] / 2, pad[1] + pad[3] / 2
-
     right, up_right = (pad[0] + pad[2] - 10, cy), (pad[0] + pad[2] - 15, pad[1] + 15)
     left, down = (pad[0] + 10, cy), (cx, pad[1] + pad[3] - 10)
+    fingers = []  # on the screen now
 
-    # A missile can end a game at any tick, and a slow machine (Firefox's
-    # actions take seconds there) lets the game run on between the steps:
-    # each step is seen through in one game, and a step whose game ended
-    # first is taken again in a new one.
-    def in_a_game(what, step):
-        for attempt in range(5):
-            games, mark = len(results(page.recording())), len(page.recording())
+    def put(kind, points):
+        touch(kind, points)
+        fingers[:] = [] if kind == "touchEnd" else points
 
-            def held(what, cond):
-                """Waits for cond on the recording since the step began, or
-                for the game to end first (then False)."""
-                ended = lambda: len(results(page.recording())) > games  # noqa: E731
-                return wait_for(what, lambda: cond(page.recording()[mark:]) or ended()) \
-                    and not ended()
-            fingers = []  # on the screen, lifted whatever happens
-
-            def put(kind, points):
-                touch(kind, points)
-                fingers[:] = [] if kind == "touchEnd" else points
+    def lifted(step):
+        """step, with the fingers it left on the screen lifted after it,
+        whether its game ended or not."""
+        def run(seen):
             try:
-                if step(held, put):
-                    return
+                return step(seen)
             finally:
                 if fingers:
                     put("touchEnd", [])
-            enter("Enter to leave the results")
-            enter("Enter to start a new game")
-            ticks = events(page.recording(), "timer")
-            wait_for("the new game's ticks", lambda: events(page.recording(), "timer") > ticks + 3)
-        raise Failure(f"five games ended before {what} was seen through")
+        return run
 
-    def right_then_let_go(held, put):
+    def right_then_let_go(seen):
         put("touchStart", [right])
-        if not held("Right held by touch", lambda rec: "keys R" in rec):
+        if not seen("Right held by touch", lambda rec: "keys R" in rec):
             return False
         put("touchEnd", [])
-        return held("the arrows let go", lambda rec: last_keys(rec) == "-")
+        return seen("the arrows let go", lambda rec: last_keys(rec) == "-")
 
-    def diagonal(held, put):
+    def diagonal(seen):
         put("touchStart", [right])
-        if not held("Right held by touch", lambda rec: "keys R" in rec):
+        if not seen("Right held by touch", lambda rec: "keys R" in rec):
             return False
         put("touchMove", [up_right])
-        return held("a diagonal held by touch", lambda rec: re.search(r"^keys (RU|UR)$", rec, re.M))
+        return seen("a diagonal held by touch", lambda rec: re.search(r"^keys (RU|UR)$", rec, re.M))
 
-    def two_fingers(held, put):
+    def two_fingers(seen):
         put("touchStart", [left, down])
-        return held("two fingers holding Left and Down", lambda rec: re.search(r"^keys LD$", rec, re.M))
+        return seen("two fingers holding Left and Down", lambda rec: re.search(r"^keys LD$", rec, re.M))
 
-    in_a_game("Right held and let go", right_then_let_go)
-    in_a_game("a diagonal", diagonal)
-    in_a_game("two fingers", two_fingers)
+    # Each step is seen through in one game (the touch button's Enter
+    # starts it), and taken again in a new one when a missile ends its game
+    # first.  The next step goes on in the game that saw the last through.
+    games = start_game(page, enter)
+    games = in_a_game(page, "Right held and let go", lifted(right_then_let_go), games, enter)
+    games = in_a_game(page, "a diagonal", lifted(diagonal), games, enter)
+    in_a_game(page, "two fingers", lifted(two_fingers), games, enter)
     # The menu button opens the system menu.
     m = page.js("const r = document.getElementById('menu').getBoundingClientRect();"
                 "return [r.left + r.width / 2, r.top + r.height / 2, r.width, r.height]")
@@ -178,62 +168,46 @@ def test_gamepad(page, sim, args):
         reads = page.js(f"testPad.buttons[{button}].pressed = false; return testPad.reads")
         wait_for("the page to read the pad", lambda: page.js("return testPad.reads") > reads + 1)
 
-    def new_game(after_results):
-        """A until the game's ticks run: from the title, or from the results
-        through the title."""
-        for what in (["A to leave the results"] if after_results else []) + ["A to start the game"]:
-            n = events(page.recording(), "enter")
-            press(0, what, lambda: events(page.recording(), "enter") > n)
-        ticks = events(page.recording(), "timer")
-        wait_for("ticks", lambda: events(page.recording(), "timer") > ticks + 3)
+    def enter(what):
+        """A, as Enter: from the title or the results screen."""
+        n = events(page.recording(), "enter")
+        press(0, what, lambda: events(page.recording(), "enter") > n)
 
-    # A missile can end a game at any tick, and a slow machine lets the game
-    # run on between the steps: a game that ended before a step was seen
-    # through is followed by a new one, where the steps start again.
-    def ended(games):
-        return lambda: len(results(page.recording())) > games
+    def steps(seen):
+        mark = len(page.recording())
 
-    def held(what, cond, games):
-        """Waits for cond, or for the game to end first (then False)."""
-        return wait_for(what, lambda: cond() or ended(games)()) and not ended(games)()
-
-    def stick(v, what, games):
-        """Sets the stick and waits for some frames at it (False where the
-        game ended meanwhile)."""
-        page.js(f"testPad.axes[0] = {v}")
-        start = polls()
-        return held(what, lambda: polls() > start + 4, games)
-
-    def steps():
-        games = len(results(page.recording()))
-        if not stick(0.4, "ticks with the stick below half", games):
+        def stick(v, what):
+            """Sets the stick and waits for some frames at it (False where
+            the game ended meanwhile)."""
+            page.js(f"testPad.axes[0] = {v}")
+            start = polls()
+            return seen(what, lambda rec: polls() > start + 4)
+        if not stick(0.4, "ticks with the stick below half"):
             return False
         if "keys R" in page.recording()[mark:]:
             raise Failure("the stick held Right below half its travel")
         page.js("testPad.axes[0] = 0.75")
-        if not held("the stick to hold Right", lambda: "keys R" in page.recording()[mark:], games):
+        if not seen("the stick to hold Right", lambda rec: "keys R" in rec):
             return False
         # Back to 46 %: still held (the desktop's hysteresis); 44 %: let go.
-        if not stick(0.46, "ticks with the stick back to 46 %", games):
+        if not stick(0.46, "ticks with the stick back to 46 %"):
             return False
         if last_keys(page.recording()) != "R":
             raise Failure("the stick let go of Right above 45 % of its travel")
         page.js("testPad.axes[0] = 0.44")
-        if not held("the stick to let go below 45 %", lambda: last_keys(page.recording()) == "-", games):
+        if not seen("the stick to let go below 45 %", lambda rec: last_keys(rec) == "-"):
             return False
         page.js("testPad.axes[0] = 0; testPad.buttons[12].pressed = true")
-        return held("the D-pad to hold Up",
-                    lambda: re.search(r"^keys U$", page.recording()[mark:], re.M), games)
+        return seen("the D-pad to hold Up", lambda rec: re.search(r"^keys U$", rec, re.M))
 
-    new_game(False)
-    for _ in range(5):
-        mark = len(page.recording())
-        if steps():
-            break
+    def steps_let_go(seen):
+        """steps, with the stick and the D-pad let go where its game ended."""
+        if steps(seen):
+            return True
         page.js("testPad.axes[0] = 0; testPad.buttons[12].pressed = false")
-        new_game(True)
-    else:
-        raise Failure("every game ended before the controller's steps were seen through")
+        return False
+
+    in_a_game(page, "the controller's steps", steps_let_go, start_game(page, enter), enter)
     page.js("testPad.buttons[12].pressed = false")
     # B closes the system menu (and does nothing on the game itself).
     x, y = page.canvas_point(W // 2, H // 2)

@@ -13,8 +13,8 @@ import sys
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from harness import (SOON, H, W, Failure, events, expect_same, in_a_keyboard_game,  # noqa: E402
-                     results, settled, wait_for)
+from harness import (SOON, H, W, Failure, events, expect_same, in_a_game,  # noqa: E402
+                     keyboard_enter, results, settled, start_game, wait_for)
 
 
 def seed_of(text):
@@ -77,7 +77,8 @@ def play_to_results(page):
         page.key_up("ArrowUp")
         page.key_up("ArrowLeft")
         return both
-    games = in_a_keyboard_game(page, "its arrows", arrows)
+    enter = keyboard_enter(page)
+    games = in_a_game(page, "its arrows", arrows, start_game(page, enter), enter)
     page.press("Enter")  # pause
     enters = events(page.recording(), "enter")
     page.press("Enter")  # resume
