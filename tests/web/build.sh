@@ -17,16 +17,31 @@ log=$src/build-web/test-build.log
 # One build at a time, whichever native build's tests ask for it.
 exec 9>"$src/build-web/.test-build.lock"
 flock 9
-{
-  cd "$src" &&
+# The build is given 18 minutes, less than the test's own limit, so that a
+# build that hangs (once, beside other suites, it stood still for 20 min
+# while it made its libraries) fails saying where it stood, not killed in
+# silence.
+timeout --kill-after=10 1080 bash -c '
+  cd "$1" &&
     JOBS=${JOBS:-4} tools/web-deps.sh build-web &&
     cmake --preset web &&
-    cmake --build --preset web -j "${JOBS:-4}"
-} >"$log" 2>&1 || {
-  echo "FAIL: the browser build failed; the end of $log:"
+    cmake --build --preset web -j "${JOBS:-4}"' build "$src" >"$log" 2>&1
+status=$?
+timed_out=$((status == 124 || status == 137))
+if [ "$status" -ne 0 ]; then
+  if [ "$timed_out" -eq 1 ]; then
+    echo "FAIL: the browser build did not finish in 18 minutes; the end of $log:"
+  else
+    echo "FAIL: the browser build failed; the end of $log:"
+  fi
   tail -n 25 "$log"
+  deps_log=$src/build-web/deps/build.log
+  if [ "$timed_out" -eq 1 ] && [ -s "$deps_log" ]; then
+    echo "--- the end of $deps_log (fetching and building the libraries):"
+    tail -n 15 "$deps_log"
+  fi
   exit 1
-}
+fi
 for file in tools/drovane-sim tools/drovane-sim.js tools/drovane-sim.wasm; do
   [ -e "$src/build-web/$file" ] || { echo "FAIL: the browser build made no build-web/$file"; exit 1; }
 done
