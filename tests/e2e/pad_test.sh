@@ -62,8 +62,10 @@ flights() {
   wait_ticks 5 || fail "A did not start the game"
   pause start
   if hit start; then again "the first ticks"; return 1; fi
-  n=$(px count "$WORK/start.xwd" 0 0 327 277 800000,FF0000)
-  [ "$n" -ge 30 ] || fail "only $n missile-red pixels after A"
+  # Missiles of every kind (which kinds are near the field after a few
+  # ticks depends on the seed: the red ones alone may be only two).
+  n=$(px count "$WORK/start.xwd" 0 0 327 277 $MISSILE_COLOURS)
+  [ "$n" -ge 30 ] || fail "only $n missile pixels after A"
   read -r x0 _ < <(ship start)
   [ "$x0" != none ] || fail "no ship on the screen"
 

@@ -29,8 +29,10 @@ play() {
   pause paused1
   hit paused1 && return 1
   unchanged paused1 paused2 || fail "the paused game still moves"
-  n=$(px count "$WORK/paused1.xwd" 0 0 327 277 800000,FF0000)
-  [ "$n" -ge 30 ] || fail "only $n missile-red pixels after Enter"
+  # Missiles of every kind (which kinds are near the field after a few
+  # ticks depends on the seed: the red ones alone may be only two).
+  n=$(px count "$WORK/paused1.xwd" 0 0 327 277 $MISSILE_COLOURS)
+  [ "$n" -ge 30 ] || fail "only $n missile pixels after Enter"
   read -r x0 _ < <(px centre "$WORK/paused1.xwd" 0 0 327 277 $SHIP_COLOURS)
   [ "$x0" != none ] || fail "no ship on the screen"
 
